@@ -1,0 +1,61 @@
+#include "platform/inspect/TypeInfo.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+namespace eng {
+namespace {
+std::map<std::string, TypeInfo*, std::less<>>& registry() {
+  static auto* r = new std::map<std::string, TypeInfo*, std::less<>>();
+  return *r;
+}
+}  // namespace
+
+const FieldInfo* TypeInfo::field(std::string_view name) const {
+  for (const auto& f : fields_) {
+    if (f.name == name) return &f;
+  }
+  return nullptr;
+}
+
+const OpInfo* TypeInfo::op(std::string_view name) const {
+  for (const auto& o : ops_) {
+    if (o.name == name) return &o;
+  }
+  return nullptr;
+}
+
+void TypeInfo::RemapRefs(Component& c, const HandleRemap& remap) const {
+  for (const auto& r : remaps_) r(c, remap);
+}
+
+void TypeInfo::Register(TypeInfo* t) { registry()[t->name()] = t; }
+
+const TypeInfo* TypeInfo::Find(std::string_view name) {
+  auto& r = registry();
+  auto it = r.find(name);
+  return it == r.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> TypeInfo::All() {
+  std::vector<const TypeInfo*> out;
+  for (auto& [n, t] : registry()) out.push_back(t);
+  return out;
+}
+
+std::string DemangledTypeName(const char* mangled) {
+  int status = 0;
+  char* d = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = (status == 0 && d) ? d : mangled;
+  std::free(d);
+  // Drop namespaces ("eng::Camera" -> "Camera") but keep template arguments intact.
+  const auto lt = name.find('<');
+  const auto cut = name.rfind("::", lt == std::string::npos ? std::string::npos : lt);
+  if (cut != std::string::npos) name = name.substr(cut + 2);
+  return name;
+}
+
+}  // namespace eng
