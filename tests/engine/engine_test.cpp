@@ -401,3 +401,33 @@ TEST_F(EngineTest, InspectorReadsWritesAndCallsByName) {
 }
 
 }  // namespace
+
+namespace {
+// A handler called from outside a frame (a click from the sim or the window) may destroy its own
+// object or load a scene; inside a DeferScope both wait until the scope closes.
+TEST_F(EngineTest, DeferScopeHoldsDestroysAndLoadsUntilItCloses) {
+  engine.RegisterScene(0, "a", [](Engine& e) { e.CreateObject("a"); });
+  engine.RegisterScene(1, "b", [](Engine& e) { e.CreateObject("b"); });
+  engine.LoadScene(0);
+  struct SelfDestruct : Component {
+    bool stillHere = false;
+    void OnClick() {
+      Engine::Current()->Destroy(gameObject());
+      Engine::Current()->LoadScene(1);
+      stillHere = gameObject().name == "button" && Engine::Current()->Find("a") != nullptr;
+    }
+  };
+  auto& s = engine.CreateObject("button").AddComponent<SelfDestruct>();
+  Ref<SelfDestruct> ref(s);
+  {
+    Engine::DeferScope scope(engine);
+    s.OnClick();
+    EXPECT_TRUE(s.stillHere) << "the handler kept its object and scene while it ran";
+    EXPECT_TRUE(ref) << "still alive while the scope is open";
+    EXPECT_EQ(engine.sceneIndex(), 0);
+  }
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(engine.sceneIndex(), 1);
+  EXPECT_NE(engine.Find("b"), nullptr);
+}
+}  // namespace

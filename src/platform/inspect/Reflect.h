@@ -248,7 +248,7 @@ class Reflector {
   }
 
   template <class R, class... A, class F, std::size_t... I>
-  static std::optional<Value> callWith(F& invoke, Component* c, std::span<const Value> args,
+  static std::optional<Value> callWith(F& invoke, Component* c, [[maybe_unused]] std::span<const Value> args,
                                        std::index_sequence<I...>) {
     std::tuple<std::optional<typename ArgType<A>::type>...> conv{
         ValueTraits<typename ArgType<A>::type>::from(args[I])...};

@@ -50,7 +50,7 @@ bool Engine::LoadScene(int index) {
     return false;
   }
   asyncLoad_.reset();
-  if (inFrame_) {
+  if (deferring()) {
     pendingScene_ = index;
   } else {
     ReplaceScene(index);
@@ -80,7 +80,7 @@ void Engine::DontDestroyOnLoad(GameObject& go) {
 void Engine::ReplaceScene(int index) {
   auto it = scenes_.find(index);
   if (it == scenes_.end()) return;
-  for (EngineSystem* s : systems_) s->BeforeSceneUnload();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforeSceneUnload();
   if (settings_) settings_->Flush();
   std::vector<GameObject*> doomed;
   for (auto& r : roots_) {
@@ -223,13 +223,13 @@ void Engine::Destroy(GameObject& go, float delay) {
   }
   go.destroyQueued_ = true;
   destroyQueue_.push_back(go.handle());
-  if (!inFrame_) FlushDestroys();
+  if (!deferring()) FlushDestroys();
 }
 
 void Engine::Destroy(Component& c) {
   if (c.destroyed_ || !c.owner_ || c.owner_->engine_ != this) return;
   componentDestroyQueue_.push_back(c.handle());
-  if (!inFrame_) FlushDestroys();
+  if (!deferring()) FlushDestroys();
 }
 
 void Engine::CollectComponents(GameObject& go, std::vector<Component*>& out, bool onlyActive) {
@@ -518,8 +518,8 @@ void Engine::FixedStep() {
   ++clock_.fixedTicks;
   routineClock_.fixedTick = clock_.fixedTicks;
   RunHook(fixedUpdates_, [](Component* c) { c->FixedUpdate(); }, &Component::noFixedUpdate_);
-  for (EngineSystem* s : systems_) s->FixedStep(clock_.fixedDeltaTime);
-  for (EngineSystem* s : systems_) s->DeliverContacts();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(clock_.fixedDeltaTime);
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->DeliverContacts();
   routines_->ResumeFixedStep();
   clock_.deltaTime = frameDelta;
   clock_.inFixedStep = false;
@@ -577,6 +577,11 @@ void Engine::RunDelayedCalls() {
                  delayed_.end());
 }
 
+void Engine::ApplyPending() {
+  FlushDestroys();
+  if (pendingScene_ >= 0) ReplaceScene(pendingScene_);
+}
+
 void Engine::EndOfFrame() {
   if (!timedDestroys_.empty()) {
     std::vector<TimedDestroy> keep;
@@ -627,7 +632,8 @@ void Engine::Tick(double realDelta) {
   routines_->ResumeFrame();
   RunDelayedCalls();
   RunHook(lateUpdates_, [](Component* c) { c->LateUpdate(); }, &Component::noLateUpdate_);
-  for (EngineSystem* s : systems_) s->Frame();
+  // By index: a system's hook may create another system.
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Frame();
   EndOfFrame();
   inFrame_ = false;
 }

@@ -129,6 +129,23 @@ class Engine {
   const FrameClock& clock() const { return clock_; }
   RoutineScheduler& routines() { return *routines_; }
   bool inFrame() const { return inFrame_; }
+  // Between frames, destroys and scene loads happen at once, unless a DeferScope is open: then they
+  // wait for the outermost scope to close. Code that calls into components from outside a frame
+  // (a UI click from the sim or the window, a console command) opens one, so a handler can destroy
+  // its own object or load a scene without pulling the ground from under itself.
+  class DeferScope {
+   public:
+    explicit DeferScope(Engine& e) : e_(e) { ++e_.deferDepth_; }
+    ~DeferScope() {
+      if (--e_.deferDepth_ == 0 && !e_.inFrame_) e_.ApplyPending();
+    }
+    DeferScope(const DeferScope&) = delete;
+    DeferScope& operator=(const DeferScope&) = delete;
+
+   private:
+    Engine& e_;
+  };
+  bool deferring() const { return inFrame_ || deferDepth_ > 0; }
 
   // ---- systems and services
   void AddSystem(EngineSystem* system);
@@ -191,6 +208,7 @@ class Engine {
     double due;
   };
 
+  void ApplyPending();
   void RunStarts();
   void FixedStep();
   template <class Hook>
@@ -239,6 +257,7 @@ class Engine {
   const DataFolder* dataFolder_ = nullptr;
   Engine* previous_ = nullptr;
   bool inFrame_ = false;
+  int deferDepth_ = 0;
   bool paused_ = false;
   bool quit_ = false;
   bool listsDirty_ = false;

@@ -1,0 +1,289 @@
+// trailmoor: the game in a window.
+//
+//   trailmoor [--data-dir DIR] [--fullscreen] [--offline] [--scenario FILE] [--frames N]
+//             [--screenshot PATH] [--seed N]
+//   debug and measuring: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--stats]
+//
+// --scenario runs a scenario file (the language of trailmoor-sim) in the window, with one more
+// command, `screenshot PATH`, which writes what the window shows at that point.
+// Exit codes: 0 fine (every expectation held), 1 an expectation failed, 2 the game could not run.
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/desktop/DesktopApp.h"
+#include "platform/desktop/SmokeScene.h"
+#include "platform/log/Log.h"
+#include "scenario/GameHost.h"
+#include "scenario/Runner.h"
+#include "scenario/Script.h"
+#include "scenes/GameScenes.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: trailmoor [--data-dir DIR] [--fullscreen] [--offline] [--scenario FILE] [--frames N]\n"
+    "                 [--screenshot PATH] [--seed N]\n"
+    "       debug: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--stats]\n";
+
+struct Options {
+  scenario::HostOptions host;
+  eng::DesktopOptions desktop;
+  std::optional<std::string> scenarioPath;
+  std::optional<std::string> screenshotPath;
+  bool smoke = false;
+  eng::SmokeOptions smokeOptions;
+  bool stats = false;
+};
+
+template <class T>
+std::optional<T> ParseNumber(std::string_view s) {
+  T v{};
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+int UsageError(const std::string& message) {
+  std::cerr << "trailmoor: " << message << "\n" << kUsage;
+  return 2;
+}
+
+std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const auto value = [&]() -> std::optional<std::string_view> {
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string_view(argv[++i]);
+    };
+    if (arg == "--data-dir") {
+      auto v = value();
+      if (!v || v->empty()) return UsageError("--data-dir needs a folder");
+      o.host.dataDir = std::string(*v);
+    } else if (arg == "--fullscreen") {
+      o.desktop.window.fullscreen = true;
+    } else if (arg == "--offline") {
+      o.desktop.offline = true;
+    } else if (arg == "--scenario") {
+      auto v = value();
+      if (!v || v->empty()) return UsageError("--scenario needs a file");
+      o.scenarioPath = std::string(*v);
+    } else if (arg == "--frames") {
+      auto v = value();
+      auto n = v ? ParseNumber<std::int64_t>(*v) : std::nullopt;
+      if (!n || *n < 1) return UsageError("--frames needs a whole number of at least 1");
+      o.desktop.maxFrames = *n;
+    } else if (arg == "--screenshot") {
+      auto v = value();
+      if (!v || v->empty()) return UsageError("--screenshot needs a file name");
+      o.screenshotPath = std::string(*v);
+    } else if (arg == "--seed") {
+      auto v = value();
+      auto n = v ? ParseNumber<std::uint64_t>(*v) : std::nullopt;
+      if (!n) return UsageError("--seed needs a whole number from 0 to 18446744073709551615");
+      o.host.seed = *n;
+    } else if (arg == "--smoke") {
+      o.smoke = true;
+    } else if (arg == "--smoke-night") {
+      o.smoke = true;
+      o.smokeOptions.night = true;
+    } else if (arg == "--smoke-at") {
+      auto v = value();
+      auto z = v ? ParseNumber<float>(*v) : std::nullopt;
+      if (!z) return UsageError("--smoke-at needs metres down the road");
+      o.smoke = true;
+      o.smokeOptions.startZ = *z;
+    } else if (arg == "--size") {
+      auto v = value();
+      const auto x = v ? v->find('x') : std::string_view::npos;
+      auto w = x != std::string_view::npos ? ParseNumber<int>(v->substr(0, x)) : std::nullopt;
+      auto h = x != std::string_view::npos ? ParseNumber<int>(v->substr(x + 1)) : std::nullopt;
+      if (!w || !h || *w < 64 || *h < 64 || *w > 8192 || *h > 8192) return UsageError("--size needs WxH, e.g. 1280x720");
+      o.desktop.window.width = *w;
+      o.desktop.window.height = *h;
+    } else if (arg == "--fps") {
+      auto v = value();
+      auto n = v ? ParseNumber<int>(*v) : std::nullopt;
+      if (!n || *n < 0 || *n > 1000) return UsageError("--fps needs a whole number from 0 (no limit) to 1000");
+      o.desktop.fpsLimit = *n;
+    } else if (arg == "--no-vsync") {
+      o.desktop.window.vsync = false;
+    } else if (arg == "--no-audio") {
+      o.desktop.audio = false;
+    } else if (arg == "--msaa") {
+      auto v = value();
+      auto n = v ? ParseNumber<int>(*v) : std::nullopt;
+      if (!n || *n < 0 || *n > 16) return UsageError("--msaa needs 0 to 16 samples");
+      o.desktop.window.msaaSamples = *n;
+    } else if (arg == "--stats") {
+      o.stats = true;
+    } else if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else {
+      return UsageError("unknown option '" + std::string(arg) + "'");
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return text.str();
+}
+
+// The game's options that the window only passes on. Offline play belongs to the game's services;
+// until they read it, it is announced in the log so a run shows it was asked for.
+void ApplyGameOptions(scenario::GameHost& host, const eng::DesktopOptions& o) {
+  if (o.offline) eng::log::Debug("trailmoor: --offline: the game runs without network services");
+}
+
+struct ScreenshotLine {
+  int line = 0;
+  std::string path;
+};
+
+// Takes the window-only `screenshot PATH` lines out of a scenario (keeping line numbers), so the rest
+// parses as the headless runner's language.
+std::string ExtractScreenshots(const std::string& text, std::vector<ScreenshotLine>& shots, std::string* error) {
+  std::istringstream in(text);
+  std::string out, line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    std::string_view l = line;
+    while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
+    if (l.substr(0, 10) == "screenshot" && (l.size() == 10 || l[10] == ' ' || l[10] == '\t')) {
+      std::string_view p = l.substr(10);
+      if (const auto hash = p.find('#'); hash != std::string_view::npos && p.find('"') == std::string_view::npos) {
+        p = p.substr(0, hash);
+      }
+      while (!p.empty() && (p.front() == ' ' || p.front() == '\t')) p.remove_prefix(1);
+      while (!p.empty() && (p.back() == ' ' || p.back() == '\t' || p.back() == '\r')) p.remove_suffix(1);
+      if (p.size() >= 2 && p.front() == '"' && p.back() == '"') p = p.substr(1, p.size() - 2);
+      if (p.empty()) {
+        *error = "line " + std::to_string(n) + ": usage: screenshot PATH";
+        return {};
+      }
+      shots.push_back({n, std::string(p)});
+      out += "\n";
+    } else {
+      out += line + "\n";
+    }
+  }
+  return out;
+}
+
+int RunScenario(scenario::GameHost& host, eng::DesktopApp& app, const eng::LogCapture& logs,
+                const scenario::Script& script, const std::vector<ScreenshotLine>& shots) {
+  scenario::Runner runner(host, logs, scenario::RunOptions{});
+  std::size_t nextShot = 0;
+  auto shootUpTo = [&](int line) {
+    for (; nextShot < shots.size() && shots[nextShot].line < line; ++nextShot) {
+      if (!app.Screenshot(shots[nextShot].path)) {
+        std::cerr << script.fileName << ":" << shots[nextShot].line << ": screenshot could not be written\n";
+      }
+    }
+  };
+  bool error = false;
+  for (const scenario::Command& cmd : script.commands) {
+    if (host.ended() || app.closeRequested()) break;
+    shootUpTo(cmd.line);
+    std::string message;
+    if (!runner.Execute(cmd, &message)) {
+      std::cout.flush();
+      std::cerr << scenario::Diagnostic{script.fileName, cmd.line, message}.ToString() << std::endl;
+      error = true;
+      break;
+    }
+  }
+  if (!error && !host.ended()) shootUpTo(1 << 30);
+  const scenario::RunResult& r = runner.result();
+  std::cout << r.passed << " passed, " << r.failed << " failed" << std::endl;
+  return error ? 2 : (r.failed > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  o.desktop.processStart = std::chrono::steady_clock::now();
+  if (auto code = ParseOptions(argc, argv, o)) return *code;
+
+  scenario::Script script;
+  std::vector<ScreenshotLine> shots;
+  if (o.scenarioPath) {
+    const auto text = ReadFile(*o.scenarioPath);
+    if (!text) {
+      std::cerr << "trailmoor: cannot read scenario '" << *o.scenarioPath << "': " << std::strerror(errno) << "\n";
+      return 2;
+    }
+    std::string error;
+    const std::string rest = ExtractScreenshots(*text, shots, &error);
+    if (!error.empty()) {
+      std::cerr << *o.scenarioPath << ":" << error << "\n";
+      return 2;
+    }
+    scenario::ParseResult parsed = scenario::ParseScript(rest, *o.scenarioPath);
+    if (parsed.error) {
+      std::cerr << parsed.error->ToString() << "\n";
+      return 2;
+    }
+    script = std::move(parsed.script);
+  }
+
+  eng::LogCapture logs;  // before the host, so a scenario's log expectations see start-up lines
+  const bool smoke = o.smoke;
+  const eng::SmokeOptions smokeOptions = o.smokeOptions;
+  o.host.registerScenes = [smoke, smokeOptions](eng::Engine& e) {
+    scenes::RegisterGameScenes(e);
+    if (smoke) eng::RegisterSmokeScene(e, smokeOptions);
+  };
+  auto host = scenario::GameHost::Create(o.host);
+  if (!host) {
+    std::cerr << "trailmoor: cannot start the game (see the error above)\n";
+    return 2;
+  }
+  auto app = eng::DesktopApp::Create(host->engine(), o.desktop);
+  if (!app) {
+    std::cerr << "trailmoor: cannot open the game window (see the error above); trailmoor-sim plays without one\n";
+    host->Shutdown();
+    return 2;
+  }
+  ApplyGameOptions(*host, o.desktop);
+
+  int code = 0;
+  if (o.scenarioPath) {
+    code = RunScenario(*host, *app, logs, script, shots);
+  } else {
+    host->LoadScene(smoke ? eng::kSmokeSceneIndex : scenes::kMainMenuScene);
+    app->Run([&](double dt) { host->Tick(dt); }, [&] { return host->ended(); });
+  }
+  if (o.screenshotPath && !app->Screenshot(*o.screenshotPath)) code = 2;
+  if (o.stats) {
+    const eng::FrameTiming& t = app->timing();
+    const eng::RenderStats& s = app->renderStats();
+    std::printf("frames=%lld median_ms=%.3f p90_ms=%.3f first_frame_ms=%.1f draw_calls=%d triangles=%lld parts=%d culled=%d\n",
+                static_cast<long long>(app->framesRun()), t.Median(), t.Percentile(0.9), t.firstFrameMs, s.drawCalls,
+                static_cast<long long>(s.triangles), s.instances, s.culled);
+  }
+  app.reset();
+  if (!host->Shutdown()) {
+    std::cerr << "trailmoor: the settings could not be written to " << host->dataFolder().settingsPath() << "\n";
+    code = 2;
+  }
+  return code;
+}

@@ -1,0 +1,98 @@
+// Drawing cost in a real window: one driving frame of the smoke scene (road, forest, fences, station,
+// car, HUD) at 1280x720, and the time from process start to the first shown main-menu frame.
+// Needs a display: run under Xvfb, e.g.
+//   Xvfb :99 -screen 0 1280x720x24 &  DISPLAY=:99 LIBGL_ALWAYS_SOFTWARE=1 ./render_bench
+//     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/desktop/DesktopApp.h"
+#include "platform/desktop/SmokeScene.h"
+#include "platform/log/Log.h"
+#include "platform/scene/Engine.h"
+
+namespace {
+
+void BM_DrivingFrame1280x720(benchmark::State& state) {
+  eng::log::SetEchoToStderr(false);
+  eng::Engine engine;
+  eng::RegisterSmokeScene(engine);
+  eng::DesktopOptions o;
+  o.window.width = 1280;
+  o.window.height = 720;
+  o.window.vsync = false;
+  o.window.msaaSamples = static_cast<int>(state.range(0));
+  o.audio = false;
+  o.fpsLimit = 0;
+  auto app = eng::DesktopApp::Create(engine, o);
+  if (!app) {
+    state.SkipWithError("no window: run under Xvfb with DISPLAY set");
+    return;
+  }
+  engine.LoadScene(eng::kSmokeSceneIndex);
+  for (int i = 0; i < 30; ++i) engine.Tick(1.0 / 60.0);  // shaders compiled, caches warm
+  for (auto _ : state) {
+    engine.Tick(1.0 / 60.0);  // update, draw world and HUD, show
+  }
+  state.counters["draw_calls"] = app->renderStats().drawCalls;
+  state.counters["triangles"] = static_cast<double>(app->renderStats().triangles);
+  state.counters["parts"] = app->renderStats().instances;
+  state.counters["msaa"] = app->window().msaaSamples();
+}
+BENCHMARK(BM_DrivingFrame1280x720)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::filesystem::path GameBinary() {
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return self.parent_path().parent_path() / "apps" / "trailmoor";
+}
+
+// Start to first menu frame, as the game measures it from main() and prints with --stats.
+void BM_StartToFirstMenuFrame(benchmark::State& state) {
+  const auto game = GameBinary();
+  if (!std::filesystem::exists(game)) {
+    state.SkipWithError("trailmoor binary not found next to the benches");
+    return;
+  }
+  const auto data = std::filesystem::temp_directory_path() / ("render-bench-" + std::to_string(getpid()));
+  const std::string out = (data / "stats.txt").string();
+  std::filesystem::create_directories(data);
+  double processMs = 0;
+  for (auto _ : state) {
+    const std::string cmd = "'" + game.string() + "' --data-dir '" + data.string() +
+                            "' --frames 1 --no-audio --stats > '" + out + "' 2>/dev/null";
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rc = std::system(cmd.c_str());
+    processMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    double first = -1;
+    if (FILE* f = std::fopen(out.c_str(), "r")) {
+      char line[512];
+      while (std::fgets(line, sizeof line, f)) {
+        if (const char* p = std::strstr(line, "first_frame_ms=")) first = std::atof(p + 15);
+      }
+      std::fclose(f);
+    }
+    if (rc != 0 || first < 0) {
+      state.SkipWithError("the game did not report a first frame (no display?)");
+      break;
+    }
+    state.SetIterationTime(first / 1000.0);
+  }
+  state.counters["whole_process_ms"] = processMs;
+  std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_StartToFirstMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

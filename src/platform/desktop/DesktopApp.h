@@ -1,0 +1,96 @@
+#pragma once
+// The game in a window: the SDL2 window and GL context, the world renderer, the UI drawn with
+// Dear ImGui, keyboard/mouse/controller/touch input and the sound device, around an engine that the
+// caller owns. Drawing happens in the engine's frame (after LateUpdate); whoever ticks the engine
+// (this loop, or a scenario runner) gets a drawn, shown frame per tick.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/Window.h"
+#include "platform/render/Renderer.h"
+
+namespace eng {
+
+class Engine;
+class DesktopInput;
+class ImGuiLayer;
+class PointerRouter;
+
+struct DesktopOptions {
+  WindowOptions window;
+  bool offline = false;           // the game's offline option, passed on by the app
+  std::int64_t maxFrames = 0;     // quit after this many frames; 0 runs until closed
+  int fpsLimit = 60;              // 0: as fast as it goes (vsync may still hold it)
+  double maxFrameSeconds = 0.1;   // a stall (a breakpoint, a drag of the window) counts as this long
+  bool audio = true;
+  std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
+};
+
+struct FrameTiming {
+  std::vector<double> workMs;  // tick + draw of each frame, without the wait for the next one
+  double firstFrameMs = -1.0;  // process start to the first shown frame
+  double Median() const;
+  double Percentile(double p) const;
+};
+
+class DesktopApp {
+ public:
+  // Null (logged) when no window can be opened: no display, no OpenGL 3.3.
+  static std::unique_ptr<DesktopApp> Create(Engine& engine, const DesktopOptions& options);
+  ~DesktopApp();
+  DesktopApp(const DesktopApp&) = delete;
+  DesktopApp& operator=(const DesktopApp&) = delete;
+
+  // Ticks the engine on the wall clock until the window closes, the game ends or maxFrames have run.
+  // `tick` advances the game by a real delta (GameHost::Tick); `ended` says when the game is over.
+  void Run(const std::function<void(double)>& tick, const std::function<bool()>& ended);
+  // Draws the current state without ticking, and shows it.
+  void DrawNow();
+  // Draws the current state and writes it as a PNG; false (logged) on failure.
+  bool Screenshot(const std::filesystem::path& path);
+  // Reads window events (the engine frame does it by itself; a paused loop calls this).
+  void ProcessEvents();
+
+  bool closeRequested() const { return closeRequested_; }
+  bool paused() const { return paused_; }
+  bool offline() const { return options_.offline; }
+  std::int64_t framesRun() const { return frames_; }
+  const RenderStats& renderStats() const;
+  const FrameTiming& timing() const { return timing_; }
+  Window& window() { return *window_; }
+  DesktopInput& input() { return *input_; }
+
+ private:
+  struct FrameHook;
+  DesktopApp(Engine& engine, const DesktopOptions& options);
+  void OnEngineFrame();
+  void Draw(const std::filesystem::path* capture, bool* captured);
+  void SetPaused(bool paused);
+  void UpdateMouseLook();
+
+  Engine& engine_;
+  DesktopOptions options_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<ImGuiLayer> ui_;
+  std::unique_ptr<DesktopInput> input_;
+  std::unique_ptr<PointerRouter> pointers_;
+  std::unique_ptr<FrameHook> hook_;
+  FrameTiming timing_;
+  RenderStats noStats_;
+  std::int64_t frames_ = 0;
+  double lastDelta_ = 1.0 / 60.0;
+  bool closeRequested_ = false;
+  bool paused_ = false;
+  bool minimised_ = false;
+  bool showStats_ = false;
+  bool lookReleased_ = false;  // Esc lets the mouse go until the next click on the game
+  bool shownFirst_ = false;
+};
+
+}  // namespace eng

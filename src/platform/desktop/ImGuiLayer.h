@@ -1,0 +1,36 @@
+#pragma once
+// Dear ImGui set up for drawing the game's UI: its context, the DejaVu fonts and the OpenGL 3 back end
+// of the Debian imgui library. ImGui's own input handling is not used: pointer events go to the UI's
+// EventSystem (PointerRouter).
+#include <functional>
+#include <memory>
+
+#include <glm/glm.hpp>
+
+#include "platform/desktop/UiPainter.h"
+
+namespace eng {
+
+class Engine;
+
+class ImGuiLayer {
+ public:
+  // Needs a current OpenGL context; null (logged) when the back end does not start.
+  static std::unique_ptr<ImGuiLayer> Create();
+  ~ImGuiLayer();
+  ImGuiLayer(const ImGuiLayer&) = delete;
+  ImGuiLayer& operator=(const ImGuiLayer&) = delete;
+
+  // Draws the UI of `engine` over what is in the framebuffer. `overlay` may add ImGui drawing of its
+  // own (the stats line).
+  UiPaintStats Draw(const Engine& engine, glm::vec2 windowSize, glm::vec2 framebufferScale, float deltaTime,
+                    const std::function<void()>& overlay = {});
+  const UiFonts& fonts() const { return fonts_; }
+
+ private:
+  ImGuiLayer() = default;
+  UiFonts fonts_;
+  bool backend_ = false;
+};
+
+}  // namespace eng

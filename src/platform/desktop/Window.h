@@ -1,0 +1,49 @@
+#pragma once
+// The SDL2 window with its OpenGL 3.3 core context. Resizable and high-DPI aware: `size()` is in
+// window units (what mouse and touch positions use), `drawableSize()` in framebuffer pixels.
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+struct SDL_Window;
+
+namespace eng {
+
+struct WindowOptions {
+  std::string title = "Trailmoor";
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  bool vsync = true;
+  // 0 turns multisampling off; -1 picks 4, or 0 when software OpenGL is asked for (LIBGL_ALWAYS_SOFTWARE),
+  // where it costs more than it shows. Dropped when the driver refuses it.
+  int msaaSamples = -1;
+};
+
+class Window {
+ public:
+  // Null (and an error logged) when there is no display or no OpenGL 3.3 core.
+  static std::unique_ptr<Window> Create(const WindowOptions& options);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  SDL_Window* sdl() const { return window_; }
+  glm::ivec2 size() const;
+  glm::ivec2 drawableSize() const;
+  bool fullscreen() const;
+  void SetFullscreen(bool on);
+  void ToggleFullscreen() { SetFullscreen(!fullscreen()); }
+  void Swap();
+  std::uint32_t id() const;
+  int msaaSamples() const { return samples_; }
+
+ private:
+  Window() = default;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  int samples_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,516 @@
+#include "platform/render/MeshLibrary.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/log/Log.h"
+
+namespace eng {
+
+namespace {
+
+glm::mat4 At(float x, float y, float z) { return glm::translate(glm::mat4(1.f), glm::vec3(x, y, z)); }
+glm::mat4 Turn(float degrees, const glm::vec3& axis) {
+  return glm::rotate(glm::mat4(1.f), glm::radians(degrees), axis);
+}
+
+// Small deterministic random numbers for shape variation (xorshift).
+struct Dice {
+  unsigned s;
+  explicit Dice(unsigned seed) : s(seed * 2654435761u + 0x9e3779b9u) {
+    if (s == 0) s = 1;
+  }
+  float next() {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return static_cast<float>(s & 0xffffff) / static_cast<float>(0x1000000);
+  }
+  float range(float lo, float hi) { return lo + (hi - lo) * next(); }
+};
+
+// Six faces between a bottom ring b[0..3] and a top ring t[0..3], corners ordered
+// (-x back, +x back, +x front, -x front).
+void AddHexa(MeshBuilder& mb, const glm::vec3 b[4], const glm::vec3 t[4]) {
+  mb.AddQuad(b[0], b[1], b[2], b[3]);
+  mb.AddQuad(t[0], t[3], t[2], t[1]);
+  mb.AddQuad(b[1], t[1], t[2], b[2]);
+  mb.AddQuad(b[0], b[3], t[3], t[0]);
+  mb.AddQuad(b[3], b[2], t[2], t[3]);
+  mb.AddQuad(b[0], t[0], t[1], b[1]);
+}
+
+// A pane just outside the quad (a, b, c, d), shrunk toward its centre.
+void AddPane(MeshBuilder& mb, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, float shrink, float lift) {
+  const glm::vec3 centre = (a + b + c + d) * 0.25f;
+  const glm::vec3 n = glm::normalize(glm::cross(b - a, c - a));
+  auto in = [&](const glm::vec3& p) { return glm::mix(p, centre, shrink) + n * lift; };
+  mb.AddQuad(in(a), in(b), in(c), in(d));
+}
+
+// An upward-facing rectangle in the XZ plane.
+void FlatRect(MeshBuilder& mb, float x0, float x1, float z0, float z1, float y) {
+  mb.AddQuad({x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0});
+}
+
+struct CabinShape {
+  glm::vec3 bottom[4];
+  glm::vec3 top[4];
+};
+
+CabinShape Cabin() {
+  const float y0 = 0.95f, y1 = 1.45f;
+  return {{{-0.82f, y0, -1.35f}, {0.82f, y0, -1.35f}, {0.82f, y0, 0.75f}, {-0.82f, y0, 0.75f}},
+          {{-0.7f, y1, -1.0f}, {0.7f, y1, -1.0f}, {0.7f, y1, 0.2f}, {-0.7f, y1, 0.2f}}};
+}
+
+void AddCarBody(MeshBuilder& mb) {
+  // Paint: the lower body with a lower bonnet, and the cabin.
+  mb.SetColor(glm::vec3(1.f));
+  mb.AddBox({0.f, 0.62f, -0.35f}, {1.8f, 0.56f, 2.9f});
+  mb.AddBox({0.f, 0.56f, 1.35f}, {1.78f, 0.44f, 1.3f});
+  const CabinShape cab = Cabin();
+  AddHexa(mb, cab.bottom, cab.top);
+  // Glass: side, front and rear windows.
+  mb.NextSubMesh();
+  const glm::vec3* b = cab.bottom;
+  const glm::vec3* t = cab.top;
+  AddPane(mb, b[1], t[1], t[2], b[2], 0.1f, 0.01f);  // right
+  AddPane(mb, b[0], b[3], t[3], t[0], 0.1f, 0.01f);  // left
+  AddPane(mb, b[3], b[2], t[2], t[3], 0.1f, 0.01f);  // windscreen
+  AddPane(mb, b[0], t[0], t[1], b[1], 0.12f, 0.01f); // rear window
+  // Tyres live in their own mesh; keep the slot so the car and its body share material lists.
+  mb.NextSubMesh();
+  // Trim: bumpers, lights, door seams and handles.
+  mb.NextSubMesh();
+  mb.SetColor({0.22f, 0.22f, 0.24f});
+  mb.AddBox({0.f, 0.45f, 2.02f}, {1.82f, 0.18f, 0.1f});
+  mb.AddBox({0.f, 0.45f, -1.82f}, {1.82f, 0.18f, 0.1f});
+  for (float side : {-1.f, 1.f}) {
+    mb.SetColor({0.15f, 0.15f, 0.17f});
+    mb.AddBox({side * 0.905f, 0.66f, 0.62f}, {0.02f, 0.5f, 0.03f});   // front door seam
+    mb.AddBox({side * 0.905f, 0.66f, -0.45f}, {0.02f, 0.5f, 0.03f});  // rear door seam
+    mb.SetColor({0.75f, 0.75f, 0.78f});
+    mb.AddBox({side * 0.91f, 0.78f, 0.35f}, {0.03f, 0.05f, 0.18f});   // handle
+    mb.SetColor({1.f, 0.97f, 0.8f});
+    mb.AddBox({side * 0.62f, 0.64f, 2.0f}, {0.36f, 0.14f, 0.04f});    // headlight
+    mb.SetColor({0.85f, 0.08f, 0.06f});
+    mb.AddBox({side * 0.66f, 0.72f, -1.8f}, {0.3f, 0.14f, 0.04f});    // tail light
+  }
+  mb.SetColor(glm::vec3(1.f));
+}
+
+void AddWheel(MeshBuilder& mb, const glm::vec3& centre) {
+  const float r = 0.36f, w = 0.26f;
+  const glm::mat4 base = At(centre.x, centre.y, centre.z) * Turn(90.f, {0, 0, 1});
+  mb.SetTransform(base * At(0, -w * 0.5f, 0));
+  mb.AddCylinder({0, 0, 0}, r, w, 10);
+  mb.SetTransform(glm::mat4(1.f));
+}
+
+void AddHubs(MeshBuilder& mb, const glm::vec3& centre) {
+  const float w = 0.28f;
+  const glm::mat4 base = At(centre.x, centre.y, centre.z) * Turn(90.f, {0, 0, 1});
+  mb.SetTransform(base * At(0, -w * 0.5f, 0));
+  mb.AddCylinder({0, 0, 0}, 0.2f, w, 8);
+  mb.SetTransform(glm::mat4(1.f));
+}
+
+const glm::vec3 kWheelPositions[4] = {
+    {0.84f, 0.36f, 1.32f}, {-0.84f, 0.36f, 1.32f}, {0.84f, 0.36f, -1.25f}, {-0.84f, 0.36f, -1.25f}};
+
+struct TerrainParams {
+  float a, b, c;
+};
+
+float TerrainHeight(float x, float z, void* user) {
+  const auto* p = static_cast<const TerrainParams*>(user);
+  const float ax = std::abs(x);
+  const float away = glm::smoothstep(12.f, 70.f, ax);
+  const float hills = 4.f * std::sin(x * 0.045f + p->a) * std::cos(z * 0.035f + p->b) +
+                      1.6f * std::sin(x * 0.11f + z * 0.07f + p->c) + 0.6f * std::sin(z * 0.23f + x * 0.19f);
+  return away * (hills + 3.5f) - 0.05f;
+}
+
+}  // namespace
+
+namespace meshes {
+
+std::shared_ptr<Mesh> Box(const glm::vec3& size) {
+  MeshBuilder mb("box");
+  mb.AddBox({0, 0, 0}, size);
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> Cylinder(float radius, float height, int segments) {
+  MeshBuilder mb("cylinder");
+  mb.AddCylinder({0, 0, 0}, radius, height, segments);
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> Cone(float radius, float height, int segments) {
+  MeshBuilder mb("cone");
+  mb.AddCone({0, 0, 0}, radius, height, segments);
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> Sphere(float radius, int rings, int segments) {
+  MeshBuilder mb("sphere");
+  mb.AddSphere({0, 0, 0}, radius, rings, segments);
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> Plane(float width, float depth) { return Grid(width, depth, 1, 1); }
+
+std::shared_ptr<Mesh> Grid(float width, float depth, int cellsX, int cellsZ) {
+  MeshBuilder mb("grid");
+  mb.AddGrid({0, 0, 0}, width, depth, cellsX, cellsZ);
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> Terrain(float width, float depth, int cells, unsigned seed) {
+  Dice d(seed);
+  TerrainParams p{d.range(0.f, 6.28f), d.range(0.f, 6.28f), d.range(0.f, 6.28f)};
+  MeshBuilder mb("terrain");
+  mb.AddGrid({0, 0, 0}, width, depth, cells, cells, &TerrainHeight, &p);
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> RoadSegment(float length, float width, int lanes) {
+  if (lanes < 1) lanes = 1;
+  const float h = width * 0.5f;
+  MeshBuilder mb("road");
+  FlatRect(mb, -h, h, 0.f, length, 0.02f);
+  mb.NextSubMesh();
+  const float line = 0.15f, y = 0.03f;
+  FlatRect(mb, -h + 0.25f, -h + 0.25f + line, 0.f, length, y);
+  FlatRect(mb, h - 0.25f - line, h - 0.25f, 0.f, length, y);
+  // Dashed lane dividers: 3 m dash, 3 m gap, the pattern restarting on every segment so pieces line up.
+  for (int lane = 1; lane < lanes; ++lane) {
+    const float x = -h + width * static_cast<float>(lane) / static_cast<float>(lanes);
+    for (float z = 1.5f; z < length; z += 6.f) {
+      FlatRect(mb, x - line * 0.5f, x + line * 0.5f, z, std::min(z + 3.f, length), y);
+    }
+  }
+  mb.NextSubMesh();
+  // Gravel verges sloping down to the ground on both sides.
+  const float verge = 1.6f;
+  mb.AddQuad({-h - verge, -0.08f, 0.f}, {-h - verge, -0.08f, length}, {-h, 0.015f, length}, {-h, 0.015f, 0.f});
+  mb.AddQuad({h, 0.015f, 0.f}, {h, 0.015f, length}, {h + verge, -0.08f, length}, {h + verge, -0.08f, 0.f});
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> PineTree(unsigned seed) {
+  Dice d(seed);
+  MeshBuilder mb("tree_pine");
+  const float trunk = d.range(0.9f, 1.4f);
+  mb.AddFrustum({0, 0, 0}, 0.18f, 0.12f, trunk + 0.3f, 6, false, true);
+  mb.NextSubMesh();
+  float y = trunk * 0.75f, r = d.range(1.25f, 1.6f);
+  const float lean = d.range(0.f, 360.f);
+  for (int layer = 0; layer < 3; ++layer) {
+    const float shade = 0.85f + 0.08f * static_cast<float>(layer) + d.range(-0.04f, 0.04f);
+    mb.SetColor(glm::vec3(shade));
+    mb.SetTransform(Turn(lean + 25.f * static_cast<float>(layer), {0, 1, 0}));
+    const float hgt = r * 1.35f;
+    mb.AddCone({0, y, 0}, r, hgt, 7);
+    y += hgt * 0.55f;
+    r *= 0.74f;
+  }
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> RoundTree(unsigned seed) {
+  Dice d(seed);
+  MeshBuilder mb("tree_round");
+  const float trunk = d.range(1.4f, 2.0f);
+  mb.AddFrustum({0, 0, 0}, 0.2f, 0.14f, trunk + 0.4f, 6, false, true);
+  mb.NextSubMesh();
+  const float r = d.range(1.1f, 1.5f);
+  mb.SetColor(glm::vec3(0.9f));
+  mb.AddSphere({0, trunk + r * 0.8f, 0}, r, 4, 7);
+  mb.SetColor(glm::vec3(1.f));
+  mb.AddSphere({d.range(-0.5f, 0.5f), trunk + r * 1.3f, d.range(-0.5f, 0.5f)}, r * 0.7f, 4, 6);
+  mb.SetColor(glm::vec3(0.8f));
+  mb.AddSphere({r * 0.6f, trunk + r * 0.6f, d.range(-0.3f, 0.3f)}, r * 0.55f, 3, 6);
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> Fence(float length) {
+  MeshBuilder mb("fence");
+  const int posts = std::max(2, static_cast<int>(std::round(length / 2.f)) + 1);
+  for (int i = 0; i < posts; ++i) {
+    const float z = length * static_cast<float>(i) / static_cast<float>(posts - 1);
+    mb.AddBox({0.f, 0.55f, z}, {0.12f, 1.1f, 0.12f});
+  }
+  mb.SetColor(glm::vec3(0.9f));
+  mb.AddBox({0.f, 0.45f, length * 0.5f}, {0.06f, 0.1f, length});
+  mb.AddBox({0.f, 0.85f, length * 0.5f}, {0.06f, 0.1f, length});
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> CarBody() {
+  MeshBuilder mb("car_body");
+  AddCarBody(mb);
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> Car() {
+  MeshBuilder mb("car");
+  AddCarBody(mb);
+  // AddCarBody ends in the trim slot (3); the tyres belong to slot 2, so rebuild in slot order.
+  auto body = mb.Build();
+  MeshBuilder all("car");
+  auto copySub = [&](std::size_t s) {
+    const SubMesh& sm = body->submeshes[s];
+    for (std::uint32_t i = 0; i < sm.indexCount; i += 3) {
+      const Vertex& a = body->vertices[body->indices[sm.firstIndex + i]];
+      const Vertex& b = body->vertices[body->indices[sm.firstIndex + i + 1]];
+      const Vertex& c = body->vertices[body->indices[sm.firstIndex + i + 2]];
+      all.SetColor(a.color);
+      all.AddTriangle(a.position, b.position, c.position);
+    }
+  };
+  copySub(0);
+  all.NextSubMesh();
+  copySub(1);
+  all.NextSubMesh();
+  all.SetColor(glm::vec3(1.f));
+  for (const glm::vec3& w : kWheelPositions) AddWheel(all, w);
+  all.NextSubMesh();
+  copySub(3);
+  all.SetColor({0.7f, 0.7f, 0.72f});
+  for (const glm::vec3& w : kWheelPositions) AddHubs(all, w);
+  return all.Build();
+}
+
+std::shared_ptr<Mesh> CarWheel() {
+  MeshBuilder mb("car_wheel");
+  AddWheel(mb, {0, 0, 0});
+  mb.NextSubMesh();
+  AddHubs(mb, {0, 0, 0});
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> CarDoor() {
+  MeshBuilder mb("car_door");
+  // Hinge at the origin, the door running back along -Z.
+  mb.AddBox({0.f, 0.66f, -0.5f}, {0.05f, 0.56f, 1.0f});
+  mb.NextSubMesh();
+  mb.AddBox({0.f, 1.17f, -0.5f}, {0.03f, 0.42f, 0.9f});
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> GasStation() {
+  MeshBuilder mb("gas_station");
+  // Walls: the shop and the pump island.
+  mb.AddBox({0.f, 1.6f, -9.f}, {9.f, 3.2f, 6.f});
+  mb.AddBox({0.f, 0.1f, 0.f}, {6.5f, 0.2f, 1.4f});
+  for (float x : {-3.8f, 3.8f}) {
+    for (float z : {-2.6f, 2.6f}) mb.AddBox({x, 2.3f, z}, {0.35f, 4.6f, 0.35f});
+  }
+  mb.NextSubMesh();
+  // Roofs: the shop roof and the canopy over the pumps.
+  mb.AddBox({0.f, 3.35f, -9.f}, {9.6f, 0.3f, 6.6f});
+  mb.AddBox({0.f, 4.8f, 0.f}, {9.4f, 0.6f, 7.f});
+  mb.NextSubMesh();
+  for (float x : {-1.8f, 1.8f}) {
+    mb.AddBox({x, 0.95f, 0.f}, {0.8f, 1.5f, 0.55f});
+    mb.AddBox({x, 1.75f, 0.f}, {0.9f, 0.12f, 0.65f});
+  }
+  mb.NextSubMesh();
+  // Glass and signs.
+  mb.SetColor({0.35f, 0.55f, 0.7f});
+  mb.AddBox({-2.2f, 1.5f, -5.98f}, {3.2f, 1.6f, 0.05f});  // shop window
+  mb.SetColor({0.25f, 0.4f, 0.5f});
+  mb.AddBox({2.0f, 1.2f, -5.98f}, {1.3f, 2.3f, 0.05f});  // door
+  mb.SetColor({1.f, 1.f, 1.f});
+  mb.AddBox({0.f, 4.8f, 3.52f}, {6.f, 0.4f, 0.05f});     // canopy sign
+  mb.AddBox({0.f, 4.8f, -3.52f}, {6.f, 0.4f, 0.05f});
+  mb.SetColor({0.1f, 0.12f, 0.14f});
+  for (float x : {-1.8f, 1.8f}) {
+    mb.AddBox({x, 1.3f, 0.29f}, {0.5f, 0.3f, 0.02f});   // pump screens
+    mb.AddBox({x, 1.3f, -0.29f}, {0.5f, 0.3f, 0.02f});
+  }
+  // A tall price sign by the road.
+  mb.SetColor({0.3f, 0.3f, 0.32f});
+  mb.AddBox({6.5f, 2.5f, 3.f}, {0.25f, 5.f, 0.25f});
+  mb.SetColor({1.f, 1.f, 1.f});
+  mb.AddBox({6.5f, 5.4f, 3.f}, {2.2f, 1.4f, 0.3f});
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> FuelPump() {
+  MeshBuilder mb("pump");
+  mb.AddBox({0.f, 0.75f, 0.f}, {0.8f, 1.5f, 0.55f});
+  mb.AddBox({0.f, 1.56f, 0.f}, {0.9f, 0.12f, 0.65f});
+  mb.NextSubMesh();
+  mb.AddBox({0.f, 1.15f, 0.29f}, {0.5f, 0.3f, 0.02f});
+  mb.AddBox({0.43f, 0.8f, 0.f}, {0.06f, 0.9f, 0.06f});
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> Can() {
+  MeshBuilder mb("can");
+  mb.AddCylinder({0, 0, 0}, 0.04f, 0.11f, 10);
+  mb.NextSubMesh();
+  mb.AddFrustum({0, 0.02f, 0}, 0.0408f, 0.0408f, 0.07f, 10, false, false);
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> Jerrycan() {
+  MeshBuilder mb("jerrycan");
+  mb.AddBox({0.f, 0.17f, 0.f}, {0.17f, 0.34f, 0.26f});
+  mb.AddBox({0.f, 0.37f, -0.05f}, {0.05f, 0.04f, 0.14f});
+  mb.NextSubMesh();
+  mb.AddCylinder({0.f, 0.33f, 0.09f}, 0.025f, 0.06f, 8);
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> Person() {
+  MeshBuilder mb("person");
+  for (float x : {-0.1f, 0.1f}) mb.AddBox({x, 0.43f, 0.f}, {0.16f, 0.86f, 0.18f});
+  mb.NextSubMesh();
+  mb.AddBox({0.f, 1.16f, 0.f}, {0.44f, 0.62f, 0.24f});
+  for (float x : {-0.29f, 0.29f}) mb.AddBox({x, 1.14f, 0.f}, {0.12f, 0.58f, 0.14f});
+  mb.NextSubMesh();
+  mb.AddBox({0.f, 1.6f, 0.f}, {0.24f, 0.26f, 0.24f});
+  for (float x : {-0.29f, 0.29f}) mb.AddBox({x, 0.8f, 0.f}, {0.1f, 0.12f, 0.12f});
+  mb.NextSubMesh();
+  mb.AddBox({0.f, 1.75f, -0.01f}, {0.26f, 0.07f, 0.27f});
+  mb.AddBox({0.f, 1.64f, -0.12f}, {0.26f, 0.2f, 0.04f});
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> Animal() {
+  MeshBuilder mb("animal");
+  mb.AddBox({0.f, 0.95f, 0.f}, {0.42f, 0.45f, 1.1f});
+  mb.SetTransform(At(0.f, 1.25f, 0.55f) * Turn(-35.f, {1, 0, 0}));
+  mb.AddBox({0.f, 0.f, 0.f}, {0.18f, 0.5f, 0.2f});  // neck
+  mb.SetTransform(glm::mat4(1.f));
+  mb.AddBox({0.f, 1.5f, 0.78f}, {0.2f, 0.2f, 0.36f});  // head
+  for (float x : {-0.14f, 0.14f}) {
+    for (float z : {-0.42f, 0.42f}) mb.AddBox({x, 0.4f, z}, {0.09f, 0.7f, 0.1f});
+  }
+  mb.AddBox({0.f, 1.08f, -0.6f}, {0.08f, 0.16f, 0.1f});  // tail
+  mb.NextSubMesh();
+  for (float x : {-0.14f, 0.14f}) {
+    for (float z : {-0.42f, 0.42f}) mb.AddBox({x, 0.04f, z}, {0.1f, 0.08f, 0.11f});
+    mb.AddBox({x * 0.7f, 1.66f, 0.66f}, {0.06f, 0.14f, 0.04f});  // ears
+    // Antlers: a beam with one tine.
+    mb.SetTransform(At(x * 0.6f, 1.62f, 0.72f) * Turn(x > 0 ? -25.f : 25.f, {0, 0, 1}));
+    mb.AddBox({0.f, 0.18f, 0.f}, {0.04f, 0.36f, 0.04f});
+    mb.AddBox({0.f, 0.26f, 0.07f}, {0.03f, 0.03f, 0.14f});
+    mb.SetTransform(glm::mat4(1.f));
+  }
+  mb.AddBox({0.f, 1.47f, 0.97f}, {0.1f, 0.08f, 0.03f});  // nose
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> Tent() {
+  MeshBuilder mb("tent");
+  mb.AddPrism({0, 0, 0}, 2.2f, 1.5f, 2.6f);
+  mb.NextSubMesh();
+  // The door: a dark triangle on the front, and the poles sticking out at both ends.
+  mb.AddTriangle({-0.5f, 0.f, 1.31f}, {0.5f, 0.f, 1.31f}, {0.f, 1.05f, 1.31f});
+  for (float z : {-1.36f, 1.36f}) mb.AddCylinder({0.f, 0.f, z}, 0.03f, 1.7f, 5);
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> Rock(unsigned seed) {
+  Dice d(seed);
+  MeshBuilder mb("rock");
+  mb.SetTransform(Turn(d.range(0.f, 360.f), {0, 1, 0}) *
+                  glm::scale(glm::mat4(1.f), {d.range(0.9f, 1.4f), d.range(0.5f, 0.8f), d.range(0.8f, 1.2f)}));
+  mb.AddSphere({0.f, 0.3f, 0.f}, 0.6f, 3, 5);
+  return mb.Build();
+}
+
+}  // namespace meshes
+
+namespace {
+
+struct Entry {
+  std::function<std::shared_ptr<Mesh>()> make;
+  std::vector<Material> materials;
+};
+
+Material M(const char* name, float r, float g, float b, float a = 1.f) { return {name, {r, g, b, a}}; }
+
+const std::map<std::string, Entry, std::less<>>& Catalogue() {
+  static const std::map<std::string, Entry, std::less<>> c = {
+      {"box", {[] { return meshes::Box(); }, {M("Default", 0.8f, 0.8f, 0.8f)}}},
+      {"cube", {[] { return meshes::Box(); }, {M("Default", 0.8f, 0.8f, 0.8f)}}},
+      {"cylinder", {[] { return meshes::Cylinder(); }, {M("Default", 0.8f, 0.8f, 0.8f)}}},
+      {"cone", {[] { return meshes::Cone(); }, {M("Default", 0.8f, 0.8f, 0.8f)}}},
+      {"sphere", {[] { return meshes::Sphere(); }, {M("Default", 0.8f, 0.8f, 0.8f)}}},
+      {"plane", {[] { return meshes::Plane(); }, {M("Ground", 0.45f, 0.6f, 0.32f)}}},
+      {"terrain", {[] { return meshes::Terrain(400.f, 400.f, 48, 7); }, {M("Ground", 0.47f, 0.62f, 0.3f)}}},
+      {"road",
+       {[] { return meshes::RoadSegment(); },
+        {M("Asphalt", 0.24f, 0.25f, 0.27f), M("Paint", 0.95f, 0.95f, 0.88f), M("Gravel", 0.58f, 0.52f, 0.42f)}}},
+      {"tree_pine",
+       {[] { return meshes::PineTree(1); }, {M("Bark", 0.42f, 0.28f, 0.17f), M("Needles", 0.18f, 0.45f, 0.27f)}}},
+      {"tree_round",
+       {[] { return meshes::RoundTree(1); }, {M("Bark", 0.45f, 0.3f, 0.18f), M("Leaves", 0.38f, 0.62f, 0.25f)}}},
+      {"fence", {[] { return meshes::Fence(); }, {M("Wood", 0.6f, 0.45f, 0.3f)}}},
+      {"car",
+       {[] { return meshes::Car(); },
+        {M("Paint", 0.85f, 0.3f, 0.2f), M("Glass", 0.2f, 0.28f, 0.35f), M("Tyre", 0.1f, 0.1f, 0.11f),
+         M("Trim", 1.f, 1.f, 1.f)}}},
+      {"car_body",
+       {[] { return meshes::CarBody(); },
+        {M("Paint", 0.85f, 0.3f, 0.2f), M("Glass", 0.2f, 0.28f, 0.35f), M("Tyre", 0.1f, 0.1f, 0.11f),
+         M("Trim", 1.f, 1.f, 1.f)}}},
+      {"car_wheel", {[] { return meshes::CarWheel(); }, {M("Tyre", 0.1f, 0.1f, 0.11f), M("Hub", 0.7f, 0.7f, 0.72f)}}},
+      {"car_door", {[] { return meshes::CarDoor(); }, {M("Paint", 0.85f, 0.3f, 0.2f), M("Glass", 0.2f, 0.28f, 0.35f)}}},
+      {"gas_station",
+       {[] { return meshes::GasStation(); },
+        {M("Walls", 0.93f, 0.89f, 0.8f), M("Roof", 0.82f, 0.2f, 0.16f), M("Pumps", 0.95f, 0.95f, 0.95f),
+         M("Trim", 1.f, 1.f, 1.f)}}},
+      {"pump", {[] { return meshes::FuelPump(); }, {M("Pump", 0.82f, 0.2f, 0.16f), M("Screen", 0.12f, 0.13f, 0.15f)}}},
+      {"can", {[] { return meshes::Can(); }, {M("Tin", 0.75f, 0.76f, 0.78f), M("Label", 0.9f, 0.45f, 0.15f)}}},
+      {"jerrycan", {[] { return meshes::Jerrycan(); }, {M("Plastic", 0.8f, 0.15f, 0.1f), M("Cap", 0.15f, 0.15f, 0.15f)}}},
+      {"person",
+       {[] { return meshes::Person(); },
+        {M("Trousers", 0.22f, 0.28f, 0.42f), M("Shirt", 0.75f, 0.35f, 0.25f), M("Skin", 0.92f, 0.72f, 0.58f),
+         M("Hair", 0.25f, 0.17f, 0.1f)}}},
+      {"animal", {[] { return meshes::Animal(); }, {M("Fur", 0.58f, 0.4f, 0.24f), M("Horn", 0.22f, 0.17f, 0.12f)}}},
+      {"tent", {[] { return meshes::Tent(); }, {M("Fabric", 0.95f, 0.55f, 0.15f), M("Door", 0.3f, 0.22f, 0.15f)}}},
+      {"rock", {[] { return meshes::Rock(3); }, {M("Stone", 0.55f, 0.55f, 0.57f)}}},
+  };
+  return c;
+}
+
+}  // namespace
+
+std::shared_ptr<const Mesh> MeshLibrary::Get(std::string_view name) {
+  static std::map<std::string, std::shared_ptr<const Mesh>, std::less<>> built;
+  if (auto it = built.find(name); it != built.end()) return it->second;
+  const auto& c = Catalogue();
+  auto e = c.find(name);
+  if (e == c.end()) {
+    log::Error("MeshLibrary: no mesh named '" + std::string(name) + "'");
+    return nullptr;
+  }
+  std::shared_ptr<const Mesh> mesh = e->second.make();
+  built.emplace(std::string(name), mesh);
+  return mesh;
+}
+
+std::vector<Material> MeshLibrary::DefaultMaterials(std::string_view name) {
+  const auto& c = Catalogue();
+  auto e = c.find(name);
+  return e == c.end() ? std::vector<Material>{} : e->second.materials;
+}
+
+std::vector<std::string> MeshLibrary::Names() {
+  std::vector<std::string> out;
+  for (const auto& [name, e] : Catalogue()) out.push_back(name);
+  return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,61 @@
+#pragma once
+// The procedural art of the game: every mesh the world needs, built in code at first use and shared.
+// Meshes stand on y = 0, face +Z and are sized in metres. Each mesh has a list of default materials,
+// one per submesh, that scene builders can take as they are or recolour.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+
+namespace eng {
+
+namespace meshes {
+// Primitives (unit sized, centred on the origin except where the name says otherwise).
+std::shared_ptr<Mesh> Box(const glm::vec3& size = glm::vec3(1.f));
+std::shared_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 1.f, int segments = 12);  // base at y = 0
+std::shared_ptr<Mesh> Cone(float radius = 0.5f, float height = 1.f, int segments = 12);      // base at y = 0
+std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int rings = 6, int segments = 10);
+std::shared_ptr<Mesh> Plane(float width = 10.f, float depth = 10.f);
+std::shared_ptr<Mesh> Grid(float width, float depth, int cellsX, int cellsZ);
+// Rolling ground around a straight road along Z: flat near x = 0, hills further out.
+std::shared_ptr<Mesh> Terrain(float width, float depth, int cells, unsigned seed);
+
+// A straight piece of road along +Z from z = 0 to `length`: asphalt (0), lane markings (1), verges (2).
+std::shared_ptr<Mesh> RoadSegment(float length = 20.f, float width = 7.f, int lanes = 2);
+// Trunk (0) and foliage (1); `seed` varies the shape a little so a forest does not repeat.
+std::shared_ptr<Mesh> PineTree(unsigned seed = 0);
+std::shared_ptr<Mesh> RoundTree(unsigned seed = 0);
+std::shared_ptr<Mesh> Fence(float length = 4.f);  // along +Z from z = 0
+// Paint (0), glass (1), tyres (2), trim and lights (3).
+std::shared_ptr<Mesh> Car();
+std::shared_ptr<Mesh> CarBody();   // the car without wheels
+std::shared_ptr<Mesh> CarWheel();  // one wheel around the X axis, centred on the origin: tyre (0), hub (1)
+std::shared_ptr<Mesh> CarDoor();   // left door hinged at its front edge (origin): panel (0), glass (1)
+// Walls (0), roofs (1), pumps (2), glass and signs (3).
+std::shared_ptr<Mesh> GasStation();
+std::shared_ptr<Mesh> FuelPump();  // body (0), screen and hose (1)
+std::shared_ptr<Mesh> Can();       // tin (0), label (1)
+std::shared_ptr<Mesh> Jerrycan();  // body (0), cap (1)
+// Trousers (0), shirt (1), skin (2), hair (3).
+std::shared_ptr<Mesh> Person();
+// Fur (0), hooves, nose and antlers (1).
+std::shared_ptr<Mesh> Animal();
+// Fabric (0), door and poles (1).
+std::shared_ptr<Mesh> Tent();
+std::shared_ptr<Mesh> Rock(unsigned seed = 0);
+}  // namespace meshes
+
+// The catalogue by name, so scenes and scripts can say "tree_pine".
+class MeshLibrary {
+ public:
+  // The shared mesh of that name, built on first use; null (and an error logged) for an unknown name.
+  static std::shared_ptr<const Mesh> Get(std::string_view name);
+  // One material per submesh; empty for an unknown name.
+  static std::vector<Material> DefaultMaterials(std::string_view name);
+  static std::vector<std::string> Names();
+};
+
+}  // namespace eng

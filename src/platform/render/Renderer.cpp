@@ -1,0 +1,683 @@
+#include "platform/render/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/log/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Frustum.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Sky.h"
+#include "platform/scene/Engine.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kMaxLights = 8;
+
+// Meshes are flat shaded, so everything that depends only on the normal (sun, ambient) is the same
+// at every pixel of a triangle: it is lit per vertex, and only point and spot lights, fog's blend and
+// the glow rim are worked out per pixel.
+const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aColor;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iGlow;
+layout(location = 9) in vec4 iExtra;
+uniform mat4 uViewProj;
+uniform vec3 uMeshCenter;
+uniform vec3 uCameraPos;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbSky;
+uniform vec3 uAmbGround;
+uniform vec3 uFog;  // start, end, on
+out vec3 vWorld;
+out float vFog;
+// Constant over a flat-shaded triangle: not interpolated.
+flat out vec3 vNormal;
+flat out vec4 vColor;
+flat out vec3 vLit;
+flat out vec4 vGlow;
+flat out float vOutline;
+void main() {
+  mat4 M = mat4(iM0, iM1, iM2, iM3);
+  // Inverse-transpose of a rotation-and-scale matrix without computing an inverse.
+  vec3 s2 = vec3(dot(M[0].xyz, M[0].xyz), dot(M[1].xyz, M[1].xyz), dot(M[2].xyz, M[2].xyz));
+  vec3 n = normalize(mat3(M) * (aNormal / max(s2, vec3(1e-8))));
+  // Outline passes draw a slightly grown copy of the part.
+  vec3 p = uMeshCenter + (aPos - uMeshCenter) * (1.0 + iExtra.x);
+  vec4 world = M * vec4(p, 1.0);
+  vWorld = world.xyz;
+  vNormal = n;
+  vColor = vec4(aColor, 1.0) * iColor;
+  vLit = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, -uSunDir), 0.0);
+  float dist = length(uCameraPos - world.xyz);
+  vFog = uFog.z > 0.5 ? clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0) : 0.0;
+  vGlow = iGlow;
+  vOutline = iExtra.x;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFragment = R"(#version 330 core
+in vec3 vWorld;
+in float vFog;
+flat in vec3 vNormal;
+flat in vec4 vColor;
+flat in vec3 vLit;
+flat in vec4 vGlow;
+flat in float vOutline;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform float uPulse;  // 0..1, the glow's beat
+uniform int uLightCount;
+uniform vec4 uLightPos[8];    // xyz, range
+uniform vec4 uLightColor[8];  // rgb * intensity, type (1 point, 2 spot)
+uniform vec4 uLightDir[8];    // xyz, cos of half the cone
+out vec4 fragColor;
+void main() {
+  float pulse = uPulse;
+  vec3 c;
+  float alpha = vColor.a;
+  if (vOutline > 0.0) {
+    c = vColor.rgb;
+    alpha *= 0.35 + 0.55 * pulse;
+  } else {
+    vec3 light = vLit;
+    if (uLightCount > 0) {
+      vec3 N = vNormal;
+      for (int i = 0; i < uLightCount; ++i) {
+        vec3 d = uLightPos[i].xyz - vWorld;
+        float r = uLightPos[i].w;
+        float len2 = dot(d, d);
+        if (len2 >= r * r) continue;
+        float q = 1.0 - len2 / (r * r);
+        float att = q * q;
+        vec3 L = d * inversesqrt(max(len2, 1e-8));
+        if (uLightColor[i].w > 1.5) {
+          float cd = dot(-L, uLightDir[i].xyz);
+          att *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25), cd);
+        }
+        light += uLightColor[i].rgb * att * (0.25 + 0.75 * max(dot(N, L), 0.0));
+      }
+    }
+    c = vColor.rgb * light;
+    if (vGlow.a > 0.0) {
+      vec3 N = vNormal;
+      vec3 V = normalize(uCameraPos - vWorld);
+      float rim = pow(1.0 - max(dot(N, V), 0.0), 2.0);
+      c += vGlow.rgb * vGlow.a * (0.25 + rim) * (0.35 + 0.65 * pulse);
+    }
+  }
+  c = mix(c, uFogColor, vFog);
+  fragColor = vec4(c, alpha);
+}
+)";
+
+const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where nothing else is
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uSunDisc;
+out vec4 fragColor;
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 c;
+  if (dir.y >= 0.0) {
+    c = mix(uHorizon, uZenith, pow(dir.y, 0.55));
+  } else {
+    c = mix(uHorizon, uGround, smoothstep(0.0, 0.08, -dir.y));
+  }
+  float s = max(dot(dir, -uSunDir), 0.0);
+  c += uSunDisc * (uSunColor * smoothstep(0.9985, 0.9992, s) + uSunColor * 0.25 * pow(s, 48.0));
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+GLuint Compile(GLenum type, const char* src, std::string& error) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char buf[2048];
+    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+    error = buf;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint Link(const char* vs, const char* fs, const char* what) {
+  std::string error;
+  GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+  GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, error) : 0;
+  if (!v || !f) {
+    log::Error(std::string("Renderer: ") + what + " shader does not compile: " + error);
+    if (v) glDeleteShader(v);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char buf[2048];
+    glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
+    log::Error(std::string("Renderer: ") + what + " shader does not link: " + buf);
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+struct GpuMesh {
+  std::weak_ptr<const Mesh> source;
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  std::vector<SubMesh> submeshes;
+  glm::vec3 center{0.f};
+  float size = 1.f;
+  std::uint32_t lastUsed = 0;
+};
+
+struct Instance {
+  glm::mat4 model;
+  glm::vec4 color;
+  glm::vec4 glow;
+  glm::vec4 extra;  // x: outline growth
+};
+static_assert(sizeof(Instance) == 28 * sizeof(float));
+
+enum class Pass : std::uint8_t { Opaque, Outline, Transparent };
+
+struct Batch {
+  GpuMesh* mesh = nullptr;
+  std::uint32_t submesh = 0;
+  Pass pass = Pass::Opaque;
+  float sortDepth = 0.f;  // transparent parts: farthest first
+  std::vector<Instance> instances;
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+  GLuint meshProgram = 0, skyProgram = 0, skyVao = 0, instanceVbo = 0;
+  std::size_t instanceCapacity = 0;
+  std::unordered_map<const Mesh*, GpuMesh> meshes;
+  std::uint32_t frame = 0;
+  // Reused every frame so drawing does not allocate once the scene has settled.
+  std::unordered_map<std::uint64_t, std::size_t> batchIndex;
+  std::vector<Batch> batches;
+  std::size_t batchCount = 0;
+  std::vector<Instance> upload;
+  std::vector<std::size_t> order;
+  std::vector<Light*> lights;
+
+  struct MeshUniforms {
+    GLint viewProj, meshCenter, cameraPos, sunDir, sunColor, ambSky, ambGround, fogColor, fog, time, lightCount,
+        lightPos, lightColor, lightDir;
+  } mu{};
+  struct SkyUniforms {
+    GLint invViewProj, zenith, horizon, ground, sunDir, sunColor, sunDisc;
+  } su{};
+
+  ~Impl() {
+    for (auto& [k, g] : meshes) Free(g);
+    if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+    if (skyVao) glDeleteVertexArrays(1, &skyVao);
+    if (meshProgram) glDeleteProgram(meshProgram);
+    if (skyProgram) glDeleteProgram(skyProgram);
+  }
+
+  static void Free(GpuMesh& g) {
+    glDeleteVertexArrays(1, &g.vao);
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ibo);
+  }
+
+  GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh) {
+    auto it = meshes.find(mesh.get());
+    if (it != meshes.end()) {
+      if (!it->second.source.expired()) {
+        it->second.lastUsed = frame;
+        return &it->second;
+      }
+      Free(it->second);  // a new mesh at the address of a freed one
+      meshes.erase(it);
+    }
+    GpuMesh g;
+    g.source = mesh;
+    g.submeshes = mesh->submeshes;
+    g.center = mesh->bounds.center();
+    g.size = std::max(glm::length(mesh->bounds.extents()), 1e-3f);
+    g.lastUsed = frame;
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)),
+                 mesh->vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)),
+                 mesh->indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (GLuint loc = 3; loc <= 9; ++loc) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribDivisor(loc, 1);
+    }
+    glBindVertexArray(0);
+    auto [pos, ok] = meshes.emplace(mesh.get(), std::move(g));
+    return &pos->second;
+  }
+
+  void ReleaseUnused() {
+    // Free the GPU copies of meshes whose last owner let go of them.
+    for (auto it = meshes.begin(); it != meshes.end();) {
+      if (it->second.source.expired()) {
+        Free(it->second);
+        it = meshes.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  Batch& BatchFor(GpuMesh* mesh, std::uint32_t submesh, Pass pass) {
+    const std::uint64_t key =
+        (reinterpret_cast<std::uintptr_t>(mesh) << 12) ^ (static_cast<std::uint64_t>(submesh) << 2) ^
+        static_cast<std::uint64_t>(pass);
+    auto [it, inserted] = batchIndex.try_emplace(key, batchCount);
+    if (inserted) {
+      if (batchCount == batches.size()) batches.emplace_back();
+      Batch& b = batches[batchCount++];
+      b.mesh = mesh;
+      b.submesh = submesh;
+      b.pass = pass;
+      b.instances.clear();
+      return b;
+    }
+    return batches[it->second];
+  }
+
+  Batch& NewBatch(GpuMesh* mesh, std::uint32_t submesh, Pass pass) {
+    if (batchCount == batches.size()) batches.emplace_back();
+    Batch& b = batches[batchCount++];
+    b.mesh = mesh;
+    b.submesh = submesh;
+    b.pass = pass;
+    b.instances.clear();
+    return b;
+  }
+};
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::Create() {
+  auto impl = std::make_unique<Impl>();
+  impl->meshProgram = Link(kMeshVertex, kMeshFragment, "mesh");
+  impl->skyProgram = Link(kSkyVertex, kSkyFragment, "sky");
+  if (!impl->meshProgram || !impl->skyProgram) return nullptr;
+  GLuint p = impl->meshProgram;
+  auto& mu = impl->mu;
+  mu.viewProj = glGetUniformLocation(p, "uViewProj");
+  mu.meshCenter = glGetUniformLocation(p, "uMeshCenter");
+  mu.cameraPos = glGetUniformLocation(p, "uCameraPos");
+  mu.sunDir = glGetUniformLocation(p, "uSunDir");
+  mu.sunColor = glGetUniformLocation(p, "uSunColor");
+  mu.ambSky = glGetUniformLocation(p, "uAmbSky");
+  mu.ambGround = glGetUniformLocation(p, "uAmbGround");
+  mu.fogColor = glGetUniformLocation(p, "uFogColor");
+  mu.fog = glGetUniformLocation(p, "uFog");
+  mu.time = glGetUniformLocation(p, "uPulse");
+  mu.lightCount = glGetUniformLocation(p, "uLightCount");
+  mu.lightPos = glGetUniformLocation(p, "uLightPos");
+  mu.lightColor = glGetUniformLocation(p, "uLightColor");
+  mu.lightDir = glGetUniformLocation(p, "uLightDir");
+  GLuint s = impl->skyProgram;
+  auto& su = impl->su;
+  su.invViewProj = glGetUniformLocation(s, "uInvViewProj");
+  su.zenith = glGetUniformLocation(s, "uZenith");
+  su.horizon = glGetUniformLocation(s, "uHorizon");
+  su.ground = glGetUniformLocation(s, "uGround");
+  su.sunDir = glGetUniformLocation(s, "uSunDir");
+  su.sunColor = glGetUniformLocation(s, "uSunColor");
+  su.sunDisc = glGetUniformLocation(s, "uSunDisc");
+  glGenVertexArrays(1, &impl->skyVao);
+  glGenBuffers(1, &impl->instanceVbo);
+  if (GLenum err = glGetError(); err != GL_NO_ERROR) {
+    log::Error("Renderer: OpenGL error " + std::to_string(err) + " while setting up");
+    return nullptr;
+  }
+  return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+std::size_t Renderer::cachedMeshCount() const { return impl_->meshes.size(); }
+
+void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
+  Impl& im = *impl_;
+  ++im.frame;
+  stats_ = {};
+  im.ReleaseUnused();
+  const Sky& sky = engine.system<Sky>();
+
+  std::vector<Camera*> cams;
+  for (Camera* c : engine.FindObjectsOfType<Camera>()) {
+    if (c->isActiveAndEnabled()) cams.push_back(c);
+  }
+  std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_SCISSOR_TEST);
+  if (cams.empty()) {
+    glClearColor(0.08f, 0.09f, 0.1f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  const auto renderers = engine.FindObjectsOfType<MeshRenderer>();
+
+  // The sun: the first active directional light, else the Sky's own.
+  glm::vec3 sunDir = sky.sunDirection, sunColor = sky.sunColor * sky.sunIntensity;
+  im.lights.clear();
+  bool haveSun = false;
+  for (Light* l : engine.FindObjectsOfType<Light>()) {
+    if (!l->isActiveAndEnabled()) continue;
+    if (l->type == LightType::Directional) {
+      if (!haveSun) {
+        haveSun = true;
+        sunDir = l->transform().forward();
+        sunColor = glm::vec3(l->color) * l->intensity;
+      }
+    } else if (l->intensity > 0.f && l->range > 0.f) {
+      im.lights.push_back(l);
+    }
+  }
+  if (glm::length(sunDir) < 1e-5f) sunDir = {0, -1, 0};
+  sunDir = glm::normalize(sunDir);
+
+  std::vector<bool> seen(renderers.size(), false);
+  for (Camera* cam : cams) {
+    ++stats_.cameras;
+    const glm::ivec4 vp(static_cast<int>(cam->rect.x * static_cast<float>(size.x)),
+                        static_cast<int>(cam->rect.y * static_cast<float>(size.y)),
+                        std::max(1, static_cast<int>(cam->rect.z * static_cast<float>(size.x))),
+                        std::max(1, static_cast<int>(cam->rect.w * static_cast<float>(size.y))));
+    glViewport(vp.x, vp.y, vp.z, vp.w);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp.x, vp.y, vp.z, vp.w);
+    const float aspect = static_cast<float>(vp.z) / static_cast<float>(vp.w);
+    const glm::mat4 view = cam->ViewMatrix();
+    const glm::mat4 proj = cam->ProjectionMatrix(aspect);
+    const glm::mat4 viewProj = proj * view;
+    const glm::vec3 camPos = cam->transform().position();
+    const glm::vec3 camFwd = cam->transform().forward();
+    const Frustum frustum(viewProj);
+
+    glDepthMask(GL_TRUE);
+    switch (cam->clearFlags) {
+      case CameraClearFlags::Skybox:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClearFlags::SolidColor:
+        glClearColor(cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClearFlags::Depth:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClearFlags::Nothing:
+        break;
+    }
+    // Gather the visible parts into batches.
+    im.batchIndex.clear();
+    im.batchCount = 0;
+    for (std::size_t ri = 0; ri < renderers.size(); ++ri) {
+      MeshRenderer* r = renderers[ri];
+      if (!r->visible || !r->mesh || r->mesh->indices.empty() || !r->isActiveAndEnabled()) continue;
+      if (!cam->ShowsLayer(r->gameObject().layer)) continue;
+      const glm::mat4& model = r->transform().localToWorld();
+      const Bounds wb = r->mesh->bounds.Transformed(model);
+      if (!frustum.Intersects(wb)) continue;
+      seen[ri] = true;
+      GpuMesh* gm = im.Upload(r->mesh);
+      const auto subCount = static_cast<std::uint32_t>(gm->submeshes.size());
+      glm::vec4 glow(0.f);
+      for (const Material& m : r->materials) {
+        if (m.isGlow()) glow = glm::vec4(glm::vec3(m.color), 0.8f);
+      }
+      const auto matCount = static_cast<std::uint32_t>(r->materials.size());
+      for (std::uint32_t s = 0; s < subCount; ++s) {
+        if (gm->submeshes[s].indexCount == 0) continue;
+        Material mat = s < matCount ? r->materials[s] : (matCount ? r->materials.back() : Material{});
+        if (s >= matCount && mat.isGlow()) mat = Material{};
+        Instance inst{model, mat.color, glow, glm::vec4(0.f)};
+        if (mat.isTransparent()) {
+          Batch& b = im.NewBatch(gm, s, Pass::Transparent);
+          b.sortDepth = glm::dot(wb.center() - camPos, camFwd);
+          b.instances.push_back(inst);
+        } else {
+          im.BatchFor(gm, s, Pass::Opaque).instances.push_back(inst);
+        }
+        ++stats_.instances;
+      }
+      // Extra materials draw the last submesh again; a glow one grows it into a pulsing outline.
+      for (std::uint32_t m = subCount; m < matCount; ++m) {
+        const Material& mat = r->materials[m];
+        if (!mat.isGlow()) continue;
+        const float grow = 0.045f / gm->size;
+        for (std::uint32_t s = 0; s < subCount; ++s) {
+          if (gm->submeshes[s].indexCount == 0) continue;
+          im.BatchFor(gm, s, Pass::Outline).instances.push_back({model, mat.color, glm::vec4(0.f), {grow, 0, 0, 0}});
+        }
+      }
+    }
+
+    // Upload every instance at once; batches then draw from offsets into the one buffer.
+    im.order.clear();
+    for (std::size_t i = 0; i < im.batchCount; ++i) im.order.push_back(i);
+    std::stable_sort(im.order.begin(), im.order.end(), [&](std::size_t a, std::size_t b) {
+      const Batch& x = im.batches[a];
+      const Batch& y = im.batches[b];
+      if (x.pass != y.pass) return x.pass < y.pass;
+      if (x.pass == Pass::Transparent) return x.sortDepth > y.sortDepth;
+      // Small parts first: the big ground drawn last is hidden under them without being shaded.
+      return x.mesh->size < y.mesh->size;
+    });
+    im.upload.clear();
+    for (std::size_t i : im.order) {
+      const auto& inst = im.batches[i].instances;
+      im.upload.insert(im.upload.end(), inst.begin(), inst.end());
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
+    const std::size_t bytes = im.upload.size() * sizeof(Instance);
+    if (bytes > im.instanceCapacity) {
+      im.instanceCapacity = std::max<std::size_t>(bytes * 2, 64 * 1024);
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.instanceCapacity), nullptr, GL_STREAM_DRAW);
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), im.upload.data());
+
+    glUseProgram(im.meshProgram);
+    glUniformMatrix4fv(im.mu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(im.mu.cameraPos, 1, glm::value_ptr(camPos));
+    glUniform3fv(im.mu.sunDir, 1, glm::value_ptr(sunDir));
+    glUniform3fv(im.mu.sunColor, 1, glm::value_ptr(sunColor));
+    const glm::vec3 ambSky = sky.ambientSkyColor * sky.ambientIntensity;
+    const glm::vec3 ambGround = sky.ambientGroundColor * sky.ambientIntensity;
+    glUniform3fv(im.mu.ambSky, 1, glm::value_ptr(ambSky));
+    glUniform3fv(im.mu.ambGround, 1, glm::value_ptr(ambGround));
+    glUniform3fv(im.mu.fogColor, 1, glm::value_ptr(sky.fogColor));
+    glUniform3f(im.mu.fog, sky.fogStart, sky.fogEnd, sky.fog ? 1.f : 0.f);
+    glUniform1f(im.mu.time, static_cast<float>(0.5 + 0.5 * std::sin(std::fmod(time, 3600.0) * 5.0)));
+
+    // The nearest lights that can reach the view.
+    std::vector<std::pair<float, Light*>> near;
+    for (Light* l : im.lights) {
+      if (!cam->ShowsLayer(l->gameObject().layer)) continue;
+      const glm::vec3 p = l->transform().position();
+      if (!frustum.Intersects({p - glm::vec3(l->range), p + glm::vec3(l->range)})) continue;
+      near.emplace_back(glm::length(p - camPos), l);
+    }
+    std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const int count = std::min<int>(kMaxLights, static_cast<int>(near.size()));
+    glm::vec4 lp[kMaxLights], lc[kMaxLights], ld[kMaxLights];
+    for (int i = 0; i < count; ++i) {
+      const Light* l = near[i].second;
+      lp[i] = glm::vec4(l->transform().position(), l->range);
+      lc[i] = glm::vec4(glm::vec3(l->color) * l->intensity, l->type == LightType::Spot ? 2.f : 1.f);
+      ld[i] = glm::vec4(l->transform().forward(), std::cos(glm::radians(l->spotAngle * 0.5f)));
+    }
+    glUniform1i(im.mu.lightCount, count);
+    if (count) {
+      glUniform4fv(im.mu.lightPos, count, glm::value_ptr(lp[0]));
+      glUniform4fv(im.mu.lightColor, count, glm::value_ptr(lc[0]));
+      glUniform4fv(im.mu.lightDir, count, glm::value_ptr(ld[0]));
+    }
+
+    // The sky goes after the opaque parts, on the far plane, so it shades only the pixels they left.
+    bool skyDrawn = cam->clearFlags != CameraClearFlags::Skybox;
+    auto drawSky = [&] {
+      if (skyDrawn) return;
+      skyDrawn = true;
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glDepthMask(GL_FALSE);
+      glDisable(GL_BLEND);
+      glDisable(GL_CULL_FACE);
+      glUseProgram(im.skyProgram);
+      glUniformMatrix4fv(im.su.invViewProj, 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
+      glUniform3fv(im.su.zenith, 1, glm::value_ptr(sky.zenithColor));
+      glUniform3fv(im.su.horizon, 1, glm::value_ptr(sky.horizonColor));
+      glUniform3fv(im.su.ground, 1, glm::value_ptr(sky.groundColor));
+      glUniform3fv(im.su.sunDir, 1, glm::value_ptr(sunDir));
+      glUniform3fv(im.su.sunColor, 1, glm::value_ptr(sunColor));
+      glUniform1f(im.su.sunDisc, sky.drawSunDisc ? 1.f : 0.f);
+      glBindVertexArray(im.skyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      ++stats_.drawCalls;
+      glEnable(GL_CULL_FACE);
+      glUseProgram(im.meshProgram);
+    };
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // the world is left-handed (+Z forward): outward triangles wind clockwise on screen
+    std::size_t offset = 0;
+    Pass current = Pass::Opaque;
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    for (std::size_t i : im.order) {
+      Batch& b = im.batches[i];
+      if (b.pass != current) {
+        current = b.pass;
+        drawSky();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        // Outlines show only where they stick out behind the object's silhouette.
+        glCullFace(current == Pass::Outline ? GL_FRONT : GL_BACK);
+      }
+      const SubMesh& sm = b.mesh->submeshes[b.submesh];
+      glBindVertexArray(b.mesh->vao);
+      glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
+      const auto base = offset * sizeof(Instance);
+      for (GLuint c = 0; c < 4; ++c) {
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + c * sizeof(glm::vec4)));
+      }
+      glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<void*>(base + offsetof(Instance, color)));
+      glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<void*>(base + offsetof(Instance, glow)));
+      glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<void*>(base + offsetof(Instance, extra)));
+      glUniform3fv(im.mu.meshCenter, 1, glm::value_ptr(b.mesh->center));
+      const auto n = static_cast<GLsizei>(b.instances.size());
+      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+                              reinterpret_cast<void*>(static_cast<std::uintptr_t>(sm.firstIndex) * 4), n);
+      ++stats_.drawCalls;
+      stats_.triangles += static_cast<std::int64_t>(sm.indexCount / 3) * n;
+      offset += b.instances.size();
+    }
+    drawSky();
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glCullFace(GL_BACK);
+  }
+  for (std::size_t i = 0; i < renderers.size(); ++i) {
+    if (!seen[i] && renderers[i]->isActiveAndEnabled() && renderers[i]->visible) ++stats_.culled;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, size.x, size.y);
+  if (GLenum err = glGetError(); err != GL_NO_ERROR) {
+    static int reported = 0;
+    if (reported++ < 5) log::Error("Renderer: OpenGL error " + std::to_string(err) + " while drawing");
+  }
+}
+
+std::vector<std::uint8_t> ReadFramebufferRgba(glm::ivec2 size) {
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4);
+  if (px.empty()) return px;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  // OpenGL rows run bottom-up; images run top-down.
+  const std::size_t row = static_cast<std::size_t>(size.x) * 4;
+  std::vector<std::uint8_t> tmp(row);
+  for (int y = 0; y < size.y / 2; ++y) {
+    std::uint8_t* a = px.data() + static_cast<std::size_t>(y) * row;
+    std::uint8_t* b = px.data() + static_cast<std::size_t>(size.y - 1 - y) * row;
+    std::memcpy(tmp.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, tmp.data(), row);
+  }
+  for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+  return px;
+}
+
+}  // namespace eng

@@ -1,0 +1,48 @@
+#pragma once
+// The forward renderer of the window: draws every enabled Camera's view of the MeshRenderers with the
+// scene's Lights, the Sky's gradient, ambient light and fog. Renderers whose world bounds are outside the
+// view are skipped; renderers sharing a mesh are drawn together with instancing (forests, fences).
+// Needs a current OpenGL 3.3 core context; headless runs never create one.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace eng {
+
+class Engine;
+
+struct RenderStats {
+  int cameras = 0;
+  int drawCalls = 0;
+  int instances = 0;  // mesh parts drawn
+  int culled = 0;     // renderers outside every camera's view
+  std::int64_t triangles = 0;
+};
+
+class Renderer {
+ public:
+  // Null (and an error logged) when the shaders cannot be built on this context.
+  static std::unique_ptr<Renderer> Create();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Draws the engine's scene into the bound framebuffer of `size` pixels; `time` drives pulses.
+  void Render(Engine& engine, glm::ivec2 size, double time);
+  const RenderStats& stats() const { return stats_; }
+  // GPU buffers of meshes no renderer uses any more are freed on the next Render.
+  std::size_t cachedMeshCount() const;
+
+ private:
+  struct Impl;
+  explicit Renderer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+  RenderStats stats_;
+};
+
+// Reads the bound framebuffer back as tightly packed RGBA rows, top row first.
+std::vector<std::uint8_t> ReadFramebufferRgba(glm::ivec2 size);
+
+}  // namespace eng

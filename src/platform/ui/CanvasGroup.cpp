@@ -1,0 +1,31 @@
+#include "platform/ui/CanvasGroup.h"
+
+namespace eng {
+
+UiGroupState CanvasGroup::Combine(const UiGroupState& inherited, const GameObject& go) {
+  UiGroupState s = inherited;
+  for (const auto& c : go.components()) {
+    auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+    if (!g || g->isDestroyed() || !g->enabled()) continue;
+    if (g->ignoreParentGroups) s = UiGroupState{};
+    s.alpha *= g->alpha;
+    s.interactable = s.interactable && g->interactable;
+    s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
+  }
+  return s;
+}
+
+UiGroupState CanvasGroup::StateOf(const GameObject& go) {
+  UiGroupState inherited;
+  if (const GameObject* p = go.parent()) inherited = StateOf(*p);
+  return Combine(inherited, go);
+}
+
+void CanvasGroup::Reflect(Reflector<CanvasGroup>& r) {
+  r.field("alpha", &CanvasGroup::alpha)
+      .field("interactable", &CanvasGroup::interactable)
+      .field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+      .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+}
+
+}  // namespace eng

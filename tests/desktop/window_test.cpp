@@ -1,0 +1,185 @@
+// The real `trailmoor` binary in a real window under Xvfb (software OpenGL): it starts, draws, writes
+// its screenshot and exits cleanly. Skipped where Xvfb is not installed.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/desktop/Png.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FindXvfb() {
+  for (const char* p : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"}) {
+    if (access(p, X_OK) == 0) return p;
+  }
+  return {};
+}
+
+fs::path GameBinary() {
+  // The window app is built next to the headless runner.
+  return fs::path(TRAILMOOR_SIM_PATH).parent_path() / "trailmoor";
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  return pid;
+}
+
+// Exit status of `pid`, or -1 when it had to be killed after `seconds`.
+int WaitFor(pid_t pid, int seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+class DesktopWindow : public ::testing::Test {
+ protected:
+  static inline pid_t xvfb_ = -1;
+  static inline std::string display_;
+  static inline std::string skip_;
+  fs::path dir_;
+
+  static void SetUpTestSuite() {
+    const std::string xvfb = FindXvfb();
+    if (xvfb.empty()) {
+      skip_ = "Xvfb is not installed (Debian package xvfb)";
+      return;
+    }
+    if (!fs::exists(GameBinary())) {
+      skip_ = "the trailmoor binary is not built: " + GameBinary().string();
+      return;
+    }
+    for (int n = 140 + getpid() % 60; n < 240; ++n) {
+      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      display_ = ":" + std::to_string(n);
+      xvfb_ = Spawn({xvfb, display_, "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, {});
+      const fs::path sock = "/tmp/.X11-unix/X" + std::to_string(n);
+      for (int i = 0; i < 250 && xvfb_ > 0 && !fs::exists(sock); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      if (xvfb_ > 0 && fs::exists(sock)) return;
+      break;
+    }
+    skip_ = "Xvfb did not start a display";
+  }
+
+  static void TearDownTestSuite() {
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      WaitFor(xvfb_, 10);
+    }
+  }
+
+  void SetUp() override {
+    if (!skip_.empty()) GTEST_SKIP() << skip_;
+    dir_ = fs::temp_directory_path() / ("trailmoor-window-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  int RunGame(std::vector<std::string> args) {
+    args.insert(args.begin(), {GameBinary().string(), "--data-dir", (dir_ / "data").string()});
+    // Mesa and X11 keep allocations until exit; a sanitizer build must not fail the game for them.
+    const pid_t pid = Spawn(args, {"DISPLAY=" + display_, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
+                                   "ASAN_OPTIONS=detect_leaks=0"});
+    if (pid <= 0) return -2;
+    return WaitFor(pid, 120);
+  }
+
+  static std::size_t DistinctColours(const eng::RgbaImage& img) {
+    std::set<std::uint32_t> seen;
+    for (std::size_t i = 0; i + 3 < img.pixels.size(); i += 4 * 7) {
+      seen.insert(img.pixels[i] | (img.pixels[i + 1] << 8) | (img.pixels[i + 2] << 16));
+    }
+    return seen.size();
+  }
+  static const std::uint8_t* Pixel(const eng::RgbaImage& img, int x, int y) {
+    return &img.pixels[(static_cast<std::size_t>(y) * img.width + x) * 4];
+  }
+};
+
+TEST_F(DesktopWindow, MainMenuDrawsAndTheScreenshotIsWritten) {
+  const fs::path shot = dir_ / "menu.png";
+  ASSERT_EQ(RunGame({"--frames", "20", "--screenshot", shot.string()}), 0);
+  std::string error;
+  const auto img = eng::ReadPng(shot, &error);
+  ASSERT_TRUE(img) << error;
+  EXPECT_EQ(img->width, 1280);
+  EXPECT_EQ(img->height, 720);
+  EXPECT_GT(DistinctColours(*img), 8u) << "the menu frame is one flat colour";
+  EXPECT_TRUE(fs::exists(dir_ / "data")) << "the game did not open its data folder";
+}
+
+TEST_F(DesktopWindow, DrivingSceneShowsSkyRoadAndHud) {
+  const fs::path shot = dir_ / "drive.png";
+  ASSERT_EQ(RunGame({"--smoke", "--frames", "10", "--size", "960x540", "--screenshot", shot.string()}), 0);
+  const auto img = eng::ReadPng(shot);
+  ASSERT_TRUE(img);
+  ASSERT_EQ(img->width, 960);
+  EXPECT_GT(DistinctColours(*img), 300u);
+  const std::uint8_t* sky = Pixel(*img, 480, 150);
+  EXPECT_GT(sky[2], sky[0]) << "no blue sky above the road";
+  EXPECT_GT(sky[2], 150);
+  const std::uint8_t* road = Pixel(*img, 350, 360);  // left of the car, on the asphalt
+  EXPECT_LT(std::abs(road[0] - road[2]), 40) << "the road is not grey";
+  EXPECT_LT(road[1], 140);
+  const std::uint8_t* refuel = Pixel(*img, 470, 497);  // the yellow button at the bottom centre, under its label
+  EXPECT_GT(refuel[0], 200);
+  EXPECT_GT(refuel[1], 150);
+  EXPECT_LT(refuel[2], 120);
+}
+
+TEST_F(DesktopWindow, ScenarioRunsInTheWindowWithScreenshots) {
+  const fs::path script = dir_ / "look.scn";
+  std::ofstream(script) << "menu\nframes 3\nscreenshot " << (dir_ / "a.png").string() << "\nframes 2\n"
+                        << "screenshot \"" << (dir_ / "b.png").string() << "\"\n";
+  EXPECT_EQ(RunGame({"--scenario", script.string()}), 0);
+  EXPECT_TRUE(eng::ReadPng(dir_ / "a.png"));
+  EXPECT_TRUE(eng::ReadPng(dir_ / "b.png"));
+  std::ofstream(dir_ / "bad.scn") << "screenshot\n";
+  EXPECT_EQ(RunGame({"--scenario", (dir_ / "bad.scn").string()}), 2);
+}
+
+TEST_F(DesktopWindow, NoDisplayIsAClearErrorNotACrash) {
+  const pid_t pid = Spawn({GameBinary().string(), "--data-dir", (dir_ / "data").string(), "--frames", "2"},
+                          {"DISPLAY=:239", "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitFor(pid, 60), 2);
+}
+
+}  // namespace
