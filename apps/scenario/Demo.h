@@ -1,0 +1,35 @@
+#pragma once
+// A demo trip: the gameplay scene runs on its own and a status line is printed every simulated
+// second.
+#include <csignal>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace eng {
+class LogCapture;
+}
+
+namespace scenario {
+
+class GameHost;
+class Resolver;
+
+struct DemoOptions {
+  int fps = 60;
+  // Simulated seconds to run as fast as possible; empty: run at real time until interrupted.
+  std::optional<double> seconds;
+  std::ostream* out = &std::cout;
+  std::ostream* err = &std::cerr;
+  // Set (by a signal handler) to end a real-time run.
+  const volatile std::sig_atomic_t* interrupted = nullptr;
+};
+
+// Exit code: 0 when the trip ran (or was interrupted), 2 when there is no gameplay scene.
+int RunDemo(GameHost& host, const eng::LogCapture& logs, const DemoOptions& options);
+
+// "t=3 time=3.00 speed=... fuel=... oil=... coolant=... miles=... chunk=... patch=..."; '-' for
+// whatever the scene does not have.
+std::string DemoStatusLine(const Resolver& resolver, long simulatedSeconds, double gameTime);
+
+}  // namespace scenario

@@ -1,0 +1,111 @@
+#include "scenario/Runner.h"
+
+#include <cmath>
+
+#include "platform/log/Log.h"
+#include "scenario/Commands.h"
+
+namespace scenario {
+namespace {
+
+std::optional<double> Number(const eng::Value& v) {
+  if (auto* i = std::get_if<int>(&v)) return *i;
+  if (auto* f = std::get_if<float>(&v)) return *f;
+  return std::nullopt;
+}
+
+bool Ordered(double a, CompareOp op, double b) {
+  switch (op) {
+    case CompareOp::Lt: return a < b;
+    case CompareOp::Le: return a <= b;
+    case CompareOp::Gt: return a > b;
+    case CompareOp::Ge: return a >= b;
+    default: return false;
+  }
+}
+
+bool Equal(const eng::Value& got, const eng::Value& want) {
+  const auto a = Number(got);
+  const auto b = Number(want);
+  if (a && b) {
+    if (std::holds_alternative<int>(got) && std::holds_alternative<int>(want)) {
+      return std::get<int>(got) == std::get<int>(want);
+    }
+    return std::fabs(*a - *b) <= kFloatTolerance;
+  }
+  return got == want;
+}
+
+}  // namespace
+
+bool Holds(const eng::Value& got, CompareOp op, const eng::Value& want) {
+  switch (op) {
+    case CompareOp::Eq: return Equal(got, want);
+    case CompareOp::Ne: return !Equal(got, want);
+    case CompareOp::Contains: {
+      const auto* g = std::get_if<std::string>(&got);
+      const auto* w = std::get_if<std::string>(&want);
+      return g && w && g->find(*w) != std::string::npos;
+    }
+    default: {
+      const auto a = Number(got);
+      const auto b = Number(want);
+      return a && b && Ordered(*a, op, *b);
+    }
+  }
+}
+
+Runner::Runner(GameHost& host, const eng::LogCapture& logs, RunOptions options)
+    : host_(host), resolver_(host, logs), options_(options) {
+  if (options_.fps < 1) options_.fps = 1;
+}
+
+void Runner::RunFrames(std::int64_t frames) {
+  const double dt = frameSeconds();
+  for (std::int64_t i = 0; i < frames && !host_.ended(); ++i) host_.Tick(dt);
+}
+
+void Runner::EnterScene(int index) {
+  if (!host_.engine().HasScene(index)) throw RunError("there is no scene " + std::to_string(index));
+  if (!host_.LoadScene(index)) throw RunError("scene " + std::to_string(index) + " could not be loaded");
+  RunFrames(1);
+}
+
+void Runner::Report(const Command& expect, bool held, const std::string& got) {
+  std::ostream& out = *options_.out;
+  if (held) {
+    ++result_.passed;
+    out << "ok " << expect.line << ": " << expect.text << "\n";
+  } else {
+    ++result_.failed;
+    out << "FAIL " << expect.line << ": " << expect.text << " (got " << got << ")\n";
+  }
+  out.flush();
+}
+
+bool Runner::Execute(const Command& command, std::string* error) {
+  try {
+    command.def->run(*this, command);
+    return true;
+  } catch (const RunError& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+}
+
+RunResult Runner::Run(const Script& script) {
+  for (const Command& cmd : script.commands) {
+    if (stopped_ || host_.ended()) break;
+    std::string error;
+    if (!Execute(cmd, &error)) {
+      result_.error = true;
+      options_.out->flush();
+      *options_.err << Diagnostic{script.fileName, cmd.line, error}.ToString() << std::endl;
+      break;
+    }
+  }
+  *options_.out << result_.passed << " passed, " << result_.failed << " failed" << std::endl;
+  return result_;
+}
+
+}  // namespace scenario

@@ -1,0 +1,389 @@
+#include "scenario/Script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "platform/store/DataFolder.h"
+#include "scenario/Commands.h"
+
+namespace scenario {
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool IsIdentChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// An identifier at the front of `s`: letters, digits and '_', not starting with a digit.
+std::string_view TakeIdent(std::string_view& s) {
+  std::size_t n = 0;
+  while (n < s.size() && IsIdentChar(s[n])) ++n;
+  if (n == 0 || IsDigit(s[0])) return {};
+  std::string_view id = s.substr(0, n);
+  s.remove_prefix(n);
+  return id;
+}
+
+std::optional<std::size_t> TakeIndex(std::string_view& s) {
+  std::size_t n = 0;
+  while (n < s.size() && IsDigit(s[n])) ++n;
+  if (n == 0) return std::nullopt;
+  std::size_t v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + n, v);
+  if (r.ec != std::errc()) return std::nullopt;
+  s.remove_prefix(n);
+  return v;
+}
+
+bool Fail(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+  return false;
+}
+
+std::optional<Name> ParseFieldPath(std::string_view word, std::string* error) {
+  Name n;
+  n.kind = Name::Kind::Field;
+  n.text = std::string(word);
+  std::string_view s = word;
+  const auto bad = [&](std::string_view why) -> std::optional<Name> {
+    Fail(error, "bad name '" + n.text + "': " + std::string(why));
+    return std::nullopt;
+  };
+  if (StartsWith(s, "name:")) {
+    s.remove_prefix(5);
+    const std::size_t end = s.find_first_of("/:");
+    n.member = std::string(s.substr(0, end));
+    if (n.member.empty()) return bad("an object name follows 'name:'");
+    s.remove_prefix(end == std::string_view::npos ? s.size() : end);
+  } else {
+    if (StartsWith(s, "ui.")) {
+      n.typeName = "UIManager";
+      s.remove_prefix(3);
+    } else if (StartsWith(s, "ref.")) {
+      n.typeName = "ReferenceManager";
+      s.remove_prefix(4);
+    } else {
+      const std::string_view type = TakeIdent(s);
+      if (type.empty() || s.empty() || s.front() != '.') return bad("expected Type.field");
+      n.typeName = std::string(type);
+      s.remove_prefix(1);
+    }
+    const std::string_view field = TakeIdent(s);
+    if (field.empty()) return bad("expected a field name after '.'");
+    n.member = std::string(field);
+    if (!s.empty() && s.front() == '[') {
+      s.remove_prefix(1);
+      n.index = TakeIndex(s);
+      if (!n.index || s.empty() || s.front() != ']') return bad("expected [INDEX] with a whole number");
+      s.remove_prefix(1);
+    }
+  }
+  while (!s.empty() && s.front() == '/') {
+    s.remove_prefix(1);
+    const auto child = TakeIndex(s);
+    if (!child) return bad("expected a child index after '/'");
+    n.children.push_back(*child);
+  }
+  if (!s.empty() && s.front() == ':') {
+    s.remove_prefix(1);
+    const std::string_view prop = TakeIdent(s);
+    if (prop.empty()) return bad("expected a property after ':'");
+    n.property = std::string(prop);
+  }
+  if (!s.empty()) return bad("unexpected '" + std::string(s) + "'");
+  return n;
+}
+
+}  // namespace
+
+std::string_view OpText(CompareOp op) {
+  switch (op) {
+    case CompareOp::Eq: return "==";
+    case CompareOp::Ne: return "!=";
+    case CompareOp::Lt: return "<";
+    case CompareOp::Le: return "<=";
+    case CompareOp::Gt: return ">";
+    case CompareOp::Ge: return ">=";
+    case CompareOp::Contains: return "contains";
+  }
+  return "?";
+}
+
+std::optional<Name> ParseName(std::string_view word, std::string* error) {
+  Name n;
+  n.text = std::string(word);
+  const auto rest = [&](std::string_view prefix, Name::Kind kind, std::string_view what) -> std::optional<Name> {
+    n.kind = kind;
+    n.member = std::string(word.substr(prefix.size()));
+    if (n.member.empty()) {
+      Fail(error, "bad name '" + n.text + "': " + std::string(what) + " follows '" + std::string(prefix) + "'");
+      return std::nullopt;
+    }
+    return n;
+  };
+  if (StartsWith(word, "pref.")) return rest("pref.", Name::Kind::Pref, "a settings key");
+  if (StartsWith(word, "event.")) return rest("event.", Name::Kind::Event, "an event name");
+  if (StartsWith(word, "file.")) {
+    auto f = rest("file.", Name::Kind::File, "a file name");
+    if (f && !eng::DataFolder::IsPlainFileName(f->member)) {
+      Fail(error, "bad name '" + n.text + "': '" + f->member + "' is not a plain file name");
+      return std::nullopt;
+    }
+    return f;
+  }
+  const struct {
+    std::string_view text;
+    Name::Kind kind;
+  } fixed[] = {{"log.error", Name::Kind::LogError},
+               {"log.debug", Name::Kind::LogDebug},
+               {"time.scale", Name::Kind::TimeScale},
+               {"scene.index", Name::Kind::SceneIndex}};
+  for (const auto& f : fixed) {
+    if (word == f.text) {
+      n.kind = f.kind;
+      return n;
+    }
+  }
+  for (std::string_view group : {"log.", "time.", "scene."}) {
+    if (StartsWith(word, group)) {
+      Fail(error, "unknown name '" + n.text + "' (known: log.error, log.debug, time.scale, scene.index)");
+      return std::nullopt;
+    }
+  }
+  return ParseFieldPath(word, error);
+}
+
+std::optional<eng::Value> ParseValue(const Token& token, std::string* error) {
+  if (token.quoted) return eng::Value(token.text);
+  const std::string& w = token.text;
+  if (w == "true") return eng::Value(true);
+  if (w == "false") return eng::Value(false);
+  if (w == "absent") return eng::Value();
+  const char* begin = w.data();
+  const char* end = w.data() + w.size();
+  const char* digits = (!w.empty() && w[0] == '-') ? begin + 1 : begin;
+  // Only plain decimal numbers: no "inf", "nan", hexadecimal or leading '+'.
+  if (digits == end || !(IsDigit(*digits) || (*digits == '.' && digits + 1 < end && IsDigit(digits[1])))) {
+    Fail(error, "bad value '" + w + "'");
+    return std::nullopt;
+  }
+  if (w.find_first_of(".eE") == std::string::npos) {
+    int i = 0;
+    const auto r = std::from_chars(begin, end, i);
+    if (r.ec == std::errc::result_out_of_range) {
+      Fail(error, "number out of range '" + w + "'");
+      return std::nullopt;
+    }
+    if (r.ec != std::errc() || r.ptr != end) {
+      Fail(error, "bad value '" + w + "'");
+      return std::nullopt;
+    }
+    return eng::Value(i);
+  }
+  float f = 0.f;
+  const auto r = std::from_chars(begin, end, f, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range || (r.ec == std::errc() && !std::isfinite(f))) {
+    Fail(error, "number out of range '" + w + "'");
+    return std::nullopt;
+  }
+  if (r.ec != std::errc() || r.ptr != end) {
+    Fail(error, "bad value '" + w + "'");
+    return std::nullopt;
+  }
+  return eng::Value(f);
+}
+
+std::optional<std::vector<Token>> Lex(std::string_view line, std::size_t* codeEnd, std::string* error) {
+  std::vector<Token> out;
+  std::size_t i = 0;
+  if (codeEnd) *codeEnd = line.size();
+  while (i < line.size()) {
+    const char c = line[i];
+    if (IsSpace(c)) {
+      ++i;
+      continue;
+    }
+    if (c == '#') {
+      if (codeEnd) *codeEnd = i;
+      break;
+    }
+    Token t;
+    if (c == '"') {
+      t.quoted = true;
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        const char d = line[i++];
+        if (d == '"') {
+          closed = true;
+          break;
+        }
+        if (d != '\\') {
+          t.text += d;
+          continue;
+        }
+        if (i >= line.size()) break;
+        const char e = line[i++];
+        if (e == 'n') t.text += '\n';
+        else if (e == '"') t.text += '"';
+        else if (e == '\\') t.text += '\\';
+        else {
+          Fail(error, std::string("unknown escape '\\") + e + "' in text (use \\n, \\\" or \\\\)");
+          return std::nullopt;
+        }
+      }
+      if (!closed) {
+        Fail(error, "text is missing its closing '\"'");
+        return std::nullopt;
+      }
+      if (i < line.size() && !IsSpace(line[i]) && line[i] != '#') {
+        Fail(error, "expected a space after the closing '\"'");
+        return std::nullopt;
+      }
+    } else {
+      while (i < line.size() && !IsSpace(line[i]) && line[i] != '#') {
+        if (line[i] == '"') {
+          Fail(error, "unexpected '\"' inside '" + t.text + "'");
+          return std::nullopt;
+        }
+        t.text += line[i++];
+      }
+    }
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+std::string Diagnostic::ToString() const { return file + ":" + std::to_string(line) + ": " + message; }
+
+// ---------------------------------------------------------------- ArgReader
+
+const Token* ArgReader::Next(std::string_view what) {
+  if (!error_.empty()) return nullptr;
+  if (atEnd()) {
+    Fail(std::string("missing ") + std::string(what));
+    return nullptr;
+  }
+  return &tokens_[pos_++];
+}
+
+void ArgReader::Fail(std::string_view problem) {
+  if (!error_.empty()) return;
+  error_ = std::string(def_.name) + ": " + std::string(problem) + " (usage: " + std::string(def_.usage) + ")";
+}
+
+std::optional<Name> ArgReader::ReadName(std::string_view what) {
+  const Token* t = Next(what);
+  if (!t) return std::nullopt;
+  if (t->quoted) {
+    Fail("expected " + std::string(what) + ", got a text");
+    return std::nullopt;
+  }
+  std::string why;
+  auto n = ParseName(t->text, &why);
+  if (!n) Fail(why);
+  return n;
+}
+
+std::optional<eng::Value> ArgReader::ReadValue(std::string_view what) {
+  const Token* t = Next(what);
+  if (!t) return std::nullopt;
+  std::string why;
+  auto v = ParseValue(*t, &why);
+  if (!v) Fail(why);
+  return v;
+}
+
+std::optional<std::string> ArgReader::ReadWord(std::string_view what) {
+  const Token* t = Next(what);
+  if (!t) return std::nullopt;
+  if (t->quoted) {
+    Fail("expected " + std::string(what) + ", got a text");
+    return std::nullopt;
+  }
+  return t->text;
+}
+
+std::optional<CompareOp> ArgReader::ReadOp() {
+  const Token* t = Next("an operator");
+  if (!t) return std::nullopt;
+  static constexpr CompareOp kOps[] = {CompareOp::Eq, CompareOp::Ne, CompareOp::Lt,      CompareOp::Le,
+                                       CompareOp::Gt, CompareOp::Ge, CompareOp::Contains};
+  if (!t->quoted) {
+    for (CompareOp op : kOps) {
+      if (t->text == OpText(op)) return op;
+    }
+  }
+  Fail("unknown operator '" + t->text + "' (one of == != < <= > >= contains)");
+  return std::nullopt;
+}
+
+bool ArgReader::End() {
+  if (!error_.empty()) return false;
+  if (atEnd()) return true;
+  Fail("unexpected '" + tokens_[pos_].text + "'");
+  return false;
+}
+
+// ---------------------------------------------------------------- lines and files
+
+LineResult ParseLine(std::string_view line, int lineNumber) {
+  LineResult result;
+  std::size_t codeEnd = 0;
+  std::string error;
+  auto tokens = Lex(line, &codeEnd, &error);
+  if (!tokens) {
+    result.error = error;
+    return result;
+  }
+  if (tokens->empty()) return result;
+  const Token& head = tokens->front();
+  const CommandDef* def = head.quoted ? nullptr : FindCommand(head.text);
+  if (!def) {
+    result.error = "unknown command '" + head.text + "'";
+    return result;
+  }
+  Command cmd;
+  cmd.line = lineNumber;
+  cmd.text = std::string(Trim(line.substr(0, codeEnd)));
+  cmd.def = def;
+  ArgReader args(std::span<const Token>(*tokens).subspan(1), *def);
+  if (!def->parse(args, cmd)) {
+    result.error = args.error().empty() ? std::string(def->name) + ": bad arguments" : args.error();
+    return result;
+  }
+  result.command = std::move(cmd);
+  return result;
+}
+
+ParseResult ParseScript(std::string_view text, std::string fileName) {
+  ParseResult result;
+  result.script.fileName = std::move(fileName);
+  int lineNumber = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    ++lineNumber;
+    const std::size_t nl = std::min(text.find('\n', start), text.size());
+    LineResult r = ParseLine(text.substr(start, nl - start), lineNumber);
+    if (r.error) {
+      result.error = Diagnostic{result.script.fileName, lineNumber, *r.error};
+      return result;
+    }
+    if (r.command) result.script.commands.push_back(std::move(*r.command));
+    start = nl + 1;
+  }
+  return result;
+}
+
+}  // namespace scenario

@@ -1,0 +1,173 @@
+// trailmoor-sim: plays scripted trips headless.
+//
+//   trailmoor-sim [--data-dir DIR] [--fps N] [--seed N] [--print-state-hash] SCENARIO
+//   trailmoor-sim [--data-dir DIR] [--fps N] [--seed N] [--print-state-hash] --demo [SECONDS]
+//
+// Exit codes: 0 every expectation held, 1 one failed, 2 the scenario or the options cannot run.
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "platform/log/Log.h"
+#include "scenario/Demo.h"
+#include "scenario/GameHost.h"
+#include "scenario/Runner.h"
+#include "scenario/Script.h"
+#include "scenario/StateHash.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: trailmoor-sim [--data-dir DIR] [--fps N] [--seed N] [--print-state-hash] SCENARIO\n"
+    "       trailmoor-sim [--data-dir DIR] [--fps N] [--seed N] [--print-state-hash] --demo [SECONDS]\n";
+
+// The engine lets one frame advance game time by a third of a second at most.
+constexpr int kMinFps = 3;
+
+volatile std::sig_atomic_t g_interrupted = 0;
+extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+
+struct Options {
+  scenario::HostOptions host;
+  int fps = 60;
+  bool printStateHash = false;
+  bool demo = false;
+  std::optional<double> demoSeconds;
+  std::optional<std::string> scenarioPath;
+};
+
+template <class T>
+std::optional<T> ParseNumber(std::string_view s) {
+  T v{};
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+int UsageError(const std::string& message) {
+  std::cerr << "trailmoor-sim: " << message << "\n" << kUsage;
+  return 2;
+}
+
+// Returns an exit code when the options are unusable.
+std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const auto value = [&]() -> std::optional<std::string_view> {
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string_view(argv[++i]);
+    };
+    if (arg == "--data-dir") {
+      auto v = value();
+      if (!v || v->empty()) return UsageError("--data-dir needs a folder");
+      o.host.dataDir = std::string(*v);
+    } else if (arg == "--fps") {
+      auto v = value();
+      auto n = v ? ParseNumber<int>(*v) : std::nullopt;
+      if (!n || *n < kMinFps) return UsageError("--fps needs a whole number of at least " + std::to_string(kMinFps));
+      o.fps = *n;
+    } else if (arg == "--seed") {
+      auto v = value();
+      auto n = v ? ParseNumber<std::uint64_t>(*v) : std::nullopt;
+      if (!n) return UsageError("--seed needs a whole number from 0 to 18446744073709551615");
+      o.host.seed = *n;
+    } else if (arg == "--print-state-hash") {
+      o.printStateHash = true;
+    } else if (arg == "--demo") {
+      o.demo = true;
+      if (i + 1 < argc) {
+        if (auto s = ParseNumber<double>(argv[i + 1])) {
+          if (!(*s >= 0.0 && *s <= 1e7)) return UsageError("--demo SECONDS must be from 0 to 1e7");
+          o.demoSeconds = *s;
+          ++i;
+        }
+      }
+    } else if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("unknown option '" + std::string(arg) + "'");
+    } else if (o.scenarioPath) {
+      return UsageError("only one scenario can run at a time");
+    } else {
+      o.scenarioPath = std::string(arg);
+    }
+  }
+  if (o.demo && o.scenarioPath) return UsageError("--demo runs no scenario file");
+  if (!o.demo && !o.scenarioPath) return UsageError("no scenario given");
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return text.str();
+}
+
+// Ends the run: the store is written, then the fingerprint is printed when asked for.
+int Finish(scenario::GameHost& host, const Options& o, int code) {
+  if (!host.Shutdown()) {
+    std::cerr << "trailmoor-sim: the settings could not be written to " << host.dataFolder().settingsPath() << "\n";
+    code = 2;
+  }
+  if (o.printStateHash) {
+    std::cout << "state-hash: " << scenario::HashText(scenario::StateHash(host.engine(), host.settings()))
+              << std::endl;
+  }
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (auto code = ParseOptions(argc, argv, o)) return *code;
+
+  scenario::Script script;
+  if (o.scenarioPath) {
+    const auto text = ReadFile(*o.scenarioPath);
+    if (!text) {
+      std::cerr << "trailmoor-sim: cannot read scenario '" << *o.scenarioPath << "': " << std::strerror(errno)
+                << "\n";
+      return 2;
+    }
+    // The whole file is checked before anything runs, so a typo far down fails at once.
+    scenario::ParseResult parsed = scenario::ParseScript(*text, *o.scenarioPath);
+    if (parsed.error) {
+      std::cerr << parsed.error->ToString() << "\n";
+      return 2;
+    }
+    script = std::move(parsed.script);
+  }
+
+  eng::LogCapture logs;  // before the host, so start-up lines are seen by log.* expectations
+  auto host = scenario::GameHost::Create(o.host);
+  if (!host) {
+    std::cerr << "trailmoor-sim: cannot start the game (see the error above)\n";
+    return 2;
+  }
+
+  if (o.demo) {
+    std::signal(SIGINT, OnInterrupt);
+    scenario::DemoOptions demo;
+    demo.fps = o.fps;
+    demo.seconds = o.demoSeconds;
+    demo.interrupted = &g_interrupted;
+    return Finish(*host, o, scenario::RunDemo(*host, logs, demo));
+  }
+
+  scenario::Runner runner(*host, logs, scenario::RunOptions{o.fps});
+  const scenario::RunResult result = runner.Run(script);
+  return Finish(*host, o, result.exitCode());
+}

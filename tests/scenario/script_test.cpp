@@ -1,0 +1,191 @@
+// The scenario language's syntax: what a line turns into, and how a bad line is reported.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "scenario/Commands.h"  // CommandDef::name
+#include "scenario/Script.h"
+
+namespace {
+
+using scenario::Command;
+using scenario::Name;
+
+std::string DescribeName(const Name& n) {
+  static const char* kKinds[] = {"field", "pref", "file", "log.error", "log.debug", "event", "time.scale", "scene.index"};
+  std::string s = std::string("[") + kKinds[static_cast<int>(n.kind)];
+  if (n.kind == Name::Kind::Field) s += n.byObjectName() ? " name:" + n.member : " " + n.typeName + "." + n.member;
+  else if (!n.member.empty()) s += " " + n.member;
+  if (n.index) s += " [" + std::to_string(*n.index) + "]";
+  for (auto c : n.children) s += " /" + std::to_string(c);
+  if (n.property) s += " :" + *n.property;
+  return s + "]";
+}
+
+// "name operand operand ...", with values in their kind and report form.
+std::string Describe(const Command& c) {
+  std::string s(c.def->name);
+  for (const auto& op : c.operands) {
+    s += " ";
+    if (auto* v = std::get_if<eng::Value>(&op)) s += std::string(eng::KindName(eng::KindOf(*v))) + ":" + eng::ToText(*v);
+    else if (auto* n = std::get_if<Name>(&op)) s += DescribeName(*n);
+    else s += std::string(scenario::OpText(std::get<scenario::CompareOp>(op)));
+  }
+  return s;
+}
+
+TEST(ScenarioSyntax, GoodLinesParseIntoCommands) {
+  const struct {
+    const char* line;
+    const char* parsed;
+  } cases[] = {
+      {"start", "start"},
+      {"  restart   # from the top", "restart"},
+      {"wait 1.5", "wait float:1.5"},
+      {"wait 2", "wait int:2"},
+      {"frames 0", "frames int:0"},
+      {"set totalCash int -3", "set string:\"totalCash\" int:-3"},
+      {"set carFuel float 4", "set string:\"carFuel\" float:4"},
+      {"set carFuel float 2e3", "set string:\"carFuel\" float:2000"},
+      {"set title string \"a \\\"b\\\" \\\\ c\\nd\"", "set string:\"title\" string:\"a \\\"b\\\" \\\\ c\\nd\""},
+      {"delete tutorial", "delete string:\"tutorial\""},
+      {"delete-all", "delete-all"},
+      {"set-field CarController.maxspeed 160.5", "set-field [field CarController.maxspeed] float:160.5"},
+      {"set-field ui.popUpPanel/1/0:text \"# kept\"", "set-field [field UIManager.popUpPanel /1 /0 :text] string:\"# kept\""},
+      {"set-field ref.FpsPlayer:hitPoints 80", "set-field [field ReferenceManager.FpsPlayer :hitPoints] int:80"},
+      {"set-field name:Gas_Pump/0:active false", "set-field [field name:Gas_Pump /0 :active] bool:false"},
+      {"call LevelManager.GameOver", "call string:\"LevelManager\" string:\"GameOver\""},
+      {"call EconomyManager.AddAmount 50 1.5 true \"x\"",
+       "call string:\"EconomyManager\" string:\"AddAmount\" int:50 float:1.5 bool:true string:\"x\""},
+      {"click ui.CashButtons[2]/0", "click [field UIManager.CashButtons [2] /0]"},
+      {"click name:Play", "click [field name:Play]"},
+      {"expect pref.totalCash == 400", "expect [pref totalCash] == int:400"},
+      {"expect pref.carFuel != absent", "expect [pref carFuel] != absent:absent"},
+      {"expect CarController.speed <= -0.5", "expect [field CarController.speed] <= float:-0.5"},
+      {"expect UIManager.CashTexts[3]:text contains \"$\"", "expect [field UIManager.CashTexts [3] :text] contains string:\"$\""},
+      {"expect file.Trailmoor.Tovrane == exists", "expect [file Trailmoor.Tovrane] == string:\"exists\""},
+      {"expect file.Trailmoor.Tovrane != absent", "expect [file Trailmoor.Tovrane] != absent:absent"},
+      {"expect log.error contains \"File Not Found \"", "expect [log.error] contains string:\"File Not Found \""},
+      {"expect log.debug contains \"x\"", "expect [log.debug] contains string:\"x\""},
+      {"expect event.Tutorial_1_Started >= 1", "expect [event Tutorial_1_Started] >= int:1"},
+      {"expect time.scale == 0", "expect [time.scale] == int:0"},
+      {"expect scene.index > 0#comment", "expect [scene.index] > int:0"},
+      {"expect name:Car:active == true", "expect [field name:Car :active] == bool:true"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto r = scenario::ParseLine(c.line, 7);
+    ASSERT_FALSE(r.error) << *r.error;
+    ASSERT_TRUE(r.command);
+    EXPECT_EQ(Describe(*r.command), c.parsed);
+    EXPECT_EQ(r.command->line, 7);
+  }
+}
+
+TEST(ScenarioSyntax, CommandTextDropsTheCommentAndOuterSpace) {
+  const auto r = scenario::ParseLine("\t expect pref.a == \"x # y\"   # why ", 1);
+  ASSERT_TRUE(r.command);
+  EXPECT_EQ(r.command->text, "expect pref.a == \"x # y\"");
+}
+
+TEST(ScenarioSyntax, BlankAndCommentLinesAreNotCommands) {
+  for (const char* line : {"", "   ", "\t", "# only a comment", "   # indented comment", "\r"}) {
+    const auto r = scenario::ParseLine(line, 1);
+    EXPECT_FALSE(r.error) << line;
+    EXPECT_FALSE(r.command) << line;
+  }
+}
+
+TEST(ScenarioSyntax, BadLinesAreRejectedWithTheReason) {
+  const struct {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {"jump", "unknown command 'jump'"},
+      {"\"start\"", "unknown command 'start'"},
+      {"start now", "start: unexpected 'now'"},
+      {"wait", "wait: missing SECONDS (usage: wait SECONDS)"},
+      {"wait soon", "wait: bad value 'soon'"},
+      {"wait -1", "SECONDS must be a number from 0 to 1e7"},
+      {"wait 1e8", "SECONDS must be a number from 0 to 1e7"},
+      {"wait \"1\"", "SECONDS must be a number"},
+      {"frames 1.5", "N must be a whole number"},
+      {"frames -2", "N must be a whole number"},
+      {"set k bool 1", "unknown type 'bool'"},
+      {"set k int 1.5", "int needs a whole number, got 1.5"},
+      {"set k int 99999999999", "number out of range '99999999999'"},
+      {"set k string 3", "string needs a text in quotes, got 3"},
+      {"set k float \"4\"", "float needs a number, got \"4\""},
+      {"set k float", "missing VALUE"},
+      {"delete", "missing KEY"},
+      {"delete a b", "unexpected 'b'"},
+      {"set-field pref.a 1", "'pref.a' is not a field or property"},
+      {"set-field name:Car true", "names an object"},
+      {"set-field UIManager.CashTexts[0] 1", "list elements are read-only"},
+      {"call Foo 1", "expected Type.Operation, got 'Foo'"},
+      {"call A.B.C", "expected Type.Operation"},
+      {"call A.B absent", "not absent"},
+      {"click ui.ok:text", "'ui.ok:text' is not an object path"},
+      {"click pref.a", "is not an object path"},
+      {"expect pref.a", "missing an operator"},
+      {"expect pref.a === 1", "unknown operator '==='"},
+      {"expect pref.a == ", "missing VALUE"},
+      {"expect pref.a == 1 2", "unexpected '2'"},
+      {"expect pref.a < absent", "absent compares only with == and !="},
+      {"expect pref.a contains absent", "absent compares only with == and !="},
+      {"expect pref.a contains 3", "contains needs a text in quotes"},
+      {"expect pref.a < \"x\"", "< needs a number"},
+      {"expect pref.a >= true", ">= needs a number"},
+      {"expect pref.a == nan", "bad value 'nan'"},
+      {"expect pref.a == inf", "bad value 'inf'"},
+      {"expect pref.a == 0x10", "bad value '0x10'"},
+      {"expect pref.a == 1.5.2", "bad value '1.5.2'"},
+      {"expect pref.a == 1e99", "number out of range"},
+      {"expect pref.a == exists", "bad value 'exists'"},
+      {"expect pref. == 1", "a settings key follows 'pref.'"},
+      {"expect file.../settings.db == exists", "is not a plain file name"},
+      {"expect file.a/b == exists", "is not a plain file name"},
+      {"expect file.save == yes", "compared with exists or absent"},
+      {"expect file.save < exists", "compared only with == or !="},
+      {"expect log.warning contains \"x\"", "unknown name 'log.warning'"},
+      {"expect time.now > 1", "unknown name 'time.now'"},
+      {"expect carFuel == 1", "bad name 'carFuel': expected Type.field"},
+      {"expect 3D.x == 1", "expected Type.field"},
+      {"expect Car.speed[x] == 1", "expected [INDEX]"},
+      {"expect Car.speed[1 == 1", "expected [INDEX]"},
+      {"expect Car.ref/ == 1", "expected a child index after '/'"},
+      {"expect Car.ref/-1 == 1", "expected a child index after '/'"},
+      {"expect Car.ref:1 == 1", "expected a property after ':'"},
+      {"expect Car.ref:text:x == 1", "unexpected ':x'"},
+      {"expect name: == 1", "an object name follows 'name:'"},
+      {"expect pref.a == \"open", "missing its closing '\"'"},
+      {"expect pref.a == \"tab\\t\"", "unknown escape '\\t'"},
+      {"expect pref.a == \"x\"y", "expected a space after the closing '\"'"},
+      {"expect pref.a\"b == 1", "unexpected '\"' inside 'pref.a'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto r = scenario::ParseLine(c.line, 1);
+    ASSERT_TRUE(r.error) << "parsed as a command";
+    EXPECT_NE(r.error->find(c.error), std::string::npos) << "error was: " << *r.error;
+  }
+}
+
+TEST(ScenarioSyntax, ScriptStopsAtTheFirstBadLineAndNamesIt) {
+  const auto r = scenario::ParseScript("start\r\n\n# setup\nwait 1\njump 3\nexpect nonsense\n", "trip.scn");
+  ASSERT_TRUE(r.error);
+  EXPECT_EQ(r.error->ToString(), "trip.scn:5: unknown command 'jump'");
+}
+
+TEST(ScenarioSyntax, ScriptKeepsLineNumbersOfItsCommands) {
+  const auto r = scenario::ParseScript("# header\nstart\n\n  wait 0.5\r\nexpect pref.a == 1", "t.scn");
+  ASSERT_FALSE(r.error) << r.error->ToString();
+  ASSERT_EQ(r.script.commands.size(), 3u);
+  EXPECT_EQ(r.script.commands[0].line, 2);
+  EXPECT_EQ(r.script.commands[1].line, 4);
+  EXPECT_EQ(r.script.commands[1].text, "wait 0.5");
+  EXPECT_EQ(r.script.commands[2].line, 5);
+  EXPECT_EQ(r.script.fileName, "t.scn");
+}
+
+}  // namespace

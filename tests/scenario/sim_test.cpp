@@ -1,0 +1,272 @@
+// trailmoor-sim end to end: exit codes, output, persistence between runs, every scenario file,
+// determinism, and the demo trip.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/store/SettingsStore.h"
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    static int counter = 0;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path_ = fs::temp_directory_path() / ("trailmoor-sim-" + std::string(info->name()) + "-" +
+                                         std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+  fs::path Write(const std::string& name, const std::string& text) const {
+    std::ofstream(path_ / name, std::ios::binary) << text;
+    return path_ / name;
+  }
+
+ private:
+  fs::path path_;
+};
+
+struct SimRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<char*> Argv(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// Runs the real binary to its end, with stdout and stderr in files of `scratch`.
+SimRun RunSim(std::vector<std::string> args, const TempDir& scratch) {
+  args.insert(args.begin(), TRAILMOOR_SIM_PATH);
+  const fs::path outPath = scratch.path() / "stdout.txt";
+  const fs::path errPath = scratch.path() / "stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  auto argv = Argv(args);
+  SimRun run;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0];
+    return run;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = ReadAll(outPath);
+  run.err = ReadAll(errPath);
+  return run;
+}
+
+std::string Show(const SimRun& r) { return "exit " + std::to_string(r.exitCode) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err; }
+
+TEST(Sim, ExitCodesAndReports) {
+  const struct {
+    const char* script;
+    int exitCode;
+    const char* out;  // the whole stdout
+    const char* err;  // a part of stderr; %s stands for the scenario's path
+  } cases[] = {
+      {"set a int 3\nexpect pref.a == 3\n", 0, "ok 2: expect pref.a == 3\n1 passed, 0 failed\n", ""},
+      {"expect pref.a == 3\nexpect pref.a == absent\n", 1,
+       "FAIL 1: expect pref.a == 3 (got absent)\nok 2: expect pref.a == absent\n1 passed, 1 failed\n", ""},
+      // the whole file is checked first: nothing runs before the bad line is reported
+      {"expect pref.a == absent\n\njump 3\n", 2, "", "%s:3: unknown command 'jump'\n"},
+      {"expect pref.a == absent\nexpect Nope.x == 1\nexpect pref.a == absent\n", 2,
+       "ok 1: expect pref.a == absent\n1 passed, 0 failed\n", "%s:2: unknown type 'Nope' in 'Nope.x'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    TempDir dir;
+    const fs::path scn = dir.Write("case.scn", c.script);
+    const SimRun r = RunSim({"--data-dir", (dir.path() / "data").string(), scn.string()}, dir);
+    EXPECT_EQ(r.exitCode, c.exitCode) << Show(r);
+    EXPECT_EQ(r.out, c.out) << Show(r);
+    std::string err = c.err;
+    if (const auto at = err.find("%s"); at != std::string::npos) err.replace(at, 2, scn.string());
+    EXPECT_NE(r.err.find(err), std::string::npos) << Show(r);
+    if (c.exitCode == 2 && std::string(c.out).empty()) {
+      EXPECT_FALSE(fs::exists(dir.path() / "data")) << "a scenario that does not parse touches nothing";
+    }
+  }
+}
+
+TEST(Sim, BadInvocationsExitWithTwo) {
+  TempDir dir;
+  const fs::path ok = dir.Write("ok.scn", "expect pref.a == absent\n");
+  const std::string data = (dir.path() / "data").string();
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{}, "no scenario given"},
+      {{"--data-dir", data, (dir.path() / "missing.scn").string()}, "cannot read scenario"},
+      {{"--data-dir", data, "--fps", "2", ok.string()}, "--fps needs a whole number of at least 3"},
+      {{"--data-dir", data, "--fps", "sixty", ok.string()}, "--fps needs a whole number"},
+      {{"--data-dir", data, "--seed", "-1", ok.string()}, "--seed needs a whole number"},
+      {{"--data-dir", data, "--bogus", ok.string()}, "unknown option '--bogus'"},
+      {{"--data-dir", data, ok.string(), ok.string()}, "only one scenario"},
+      {{"--data-dir", data, "--demo", "1", ok.string()}, "--demo runs no scenario file"},
+      {{"--data-dir"}, "--data-dir needs a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const SimRun r = RunSim(c.args, dir);
+    EXPECT_EQ(r.exitCode, 2) << Show(r);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << Show(r);
+    EXPECT_EQ(r.out, "") << Show(r);
+  }
+}
+
+TEST(Sim, SettingsSurviveTheRunAndQuitEndsIt) {
+  TempDir dir;
+  const std::string data = (dir.path() / "data").string();
+  const fs::path first = dir.Write("first.scn", "set kept int 1\nset f float 2.5\nquit\nset never int 2\n");
+  SimRun r = RunSim({"--data-dir", data, first.string()}, dir);
+  ASSERT_EQ(r.exitCode, 0) << Show(r);
+  EXPECT_EQ(r.out, "0 passed, 0 failed\n");
+  const fs::path noQuit = dir.Write("second.scn", "set late string \"x y\"\n");
+  r = RunSim({"--data-dir", data, noQuit.string()}, dir);
+  ASSERT_EQ(r.exitCode, 0) << Show(r);
+  const fs::path check = dir.Write(
+      "check.scn", "expect pref.kept == 1\nexpect pref.f == 2.5\nexpect pref.never == absent\nexpect pref.late == \"x y\"\n");
+  r = RunSim({"--data-dir", data, check.string()}, dir);
+  EXPECT_EQ(r.exitCode, 0) << Show(r);
+  EXPECT_EQ(r.out.substr(r.out.size() - 19), "4 passed, 0 failed\n") << Show(r);
+}
+
+TEST(Sim, EveryScenarioFilePasses) {
+  const fs::path folder = fs::path(TRAILMOOR_SOURCE_DIR) / "scenarios";
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (e.path().extension() == ".scn") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty()) << "no scenario files in " << folder;
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.filename().string());
+    TempDir dir;
+    const SimRun r = RunSim({"--data-dir", (dir.path() / "data").string(), f.string()}, dir);
+    EXPECT_EQ(r.exitCode, 0) << Show(r);
+    EXPECT_NE(r.out.find(" passed, 0 failed\n"), std::string::npos) << Show(r);
+  }
+}
+
+std::string StateHashOf(const SimRun& r) {
+  static const std::regex line("(^|\n)state-hash: ([0-9a-f]{16})\n$");
+  std::smatch m;
+  if (!std::regex_search(r.out, m, line)) {
+    ADD_FAILURE() << "no state-hash line at the end\n" << Show(r);
+    return "";
+  }
+  return m[2];
+}
+
+TEST(Sim, TheSameScenarioAndSeedEndInTheSameState) {
+  TempDir dir;
+  const std::string trip =
+      "start\n"
+      "wait 3\n"
+      "set marker int 1\n"
+      "restart\n"
+      "wait 2.5\n";
+  const fs::path scn = dir.Write("trip.scn", trip);
+  const fs::path changed = dir.Write("changed.scn", trip + "set marker int 2\n");
+  const auto run = [&](const fs::path& script, const char* data) {
+    return RunSim({"--seed", "1234", "--print-state-hash", "--data-dir", (dir.path() / data).string(), script.string()},
+                  dir);
+  };
+  const SimRun a = run(scn, "a");
+  const SimRun b = run(scn, "b");
+  const SimRun c = run(changed, "c");
+  ASSERT_EQ(a.exitCode, 0) << Show(a);
+  ASSERT_EQ(b.exitCode, 0) << Show(b);
+  ASSERT_EQ(c.exitCode, 0) << Show(c);
+  EXPECT_EQ(StateHashOf(a), StateHashOf(b));
+  EXPECT_NE(StateHashOf(a), StateHashOf(c)) << "the hash follows the settings";
+}
+
+TEST(Sim, DemoPrintsOneStatusLinePerSimulatedSecond) {
+  TempDir dir;
+  const SimRun r = RunSim({"--data-dir", (dir.path() / "data").string(), "--fps", "30", "--demo", "3"}, dir);
+  ASSERT_EQ(r.exitCode, 0) << Show(r);
+  static const std::regex status(
+      "t=[1-3] time=[0-9]+\\.[0-9]{2} speed=\\S+ fuel=\\S+ oil=\\S+ coolant=\\S+ miles=\\S+ chunk=\\S+ patch=\\S+");
+  std::istringstream in(r.out);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 3u) << Show(r);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_TRUE(std::regex_match(lines[i], status)) << lines[i];
+    EXPECT_EQ(lines[i].rfind("t=" + std::to_string(i + 1) + " ", 0), 0u) << lines[i];
+  }
+}
+
+TEST(Sim, RealTimeDemoStopsOnInterruptAndKeepsItsSettings) {
+  TempDir dir;
+  const fs::path data = dir.path() / "data";
+  std::vector<std::string> args = {TRAILMOOR_SIM_PATH, "--data-dir", data.string(), "--demo"};
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, (dir.path() / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  auto argv = Argv(args);
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+
+  // Wait for the first status line: by then the scene has started and written its first settings.
+  std::string out;
+  char c = 0;
+  while (out.find('\n') == std::string::npos && read(pipeFds[0], &c, 1) == 1) out += c;
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  while (read(pipeFds[0], &c, 1) == 1) out += c;
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadAll(dir.path() / "stderr.txt");
+  EXPECT_EQ(out.rfind("t=1 ", 0), 0u) << out;
+
+  auto store = eng::SettingsStore::Open(data / "settings.db");
+  EXPECT_EQ(store->GetInt("OnlyOneTime"), 1) << "the game's start-up settings reached the disk";
+}
+
+}  // namespace
