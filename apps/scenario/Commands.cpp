@@ -203,7 +203,9 @@ void RunClick(Runner& r, const Command& c) {
   eng::GameObject& go = r.resolver().Object(c.name(0));
   auto* button = go.GetComponent<eng::Button>();
   if (!button) throw RunError("object '" + go.name + "' (" + c.name(0).text + ") has no Button");
-  // A button that is not interactable or not active ignores the click, as it would a tap.
+  // A button that is not interactable or not active ignores the click, as it would a tap. The
+  // handler may destroy its own panel or load a scene: those wait until it has returned.
+  eng::Engine::DeferScope defer(r.host().engine());
   button->Click();
 }
 

@@ -126,9 +126,10 @@ TEST(AesTest, DecryptFailsCleanlyOnBadInput) {
     std::string error;
     EXPECT_FALSE(Aes128Cbc::Decrypt(c.key, kNistIv, c.cipher, &error).has_value());
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-    ASSERT_EQ(logs.errorLines().size(), 1u);
-    EXPECT_NE(logs.errorLines()[0].find(error), std::string::npos);
+    EXPECT_TRUE(logs.errorLines().empty()) << "a caller that takes the reason reports it itself";
     EXPECT_FALSE(Aes128Cbc::Decrypt(c.key, kNistIv, c.cipher, nullptr).has_value());
+    ASSERT_EQ(logs.errorLines().size(), 1u) << "without a reason pointer the failure is logged";
+    EXPECT_NE(logs.errorLines()[0].find(error), std::string::npos);
   }
 }
 

@@ -72,9 +72,13 @@ std::vector<std::uint8_t> Aes128Cbc::Encrypt(std::span<const std::uint8_t, 16> k
 std::optional<std::vector<std::uint8_t>> Aes128Cbc::Decrypt(std::span<const std::uint8_t, 16> key,
                                                             std::span<const std::uint8_t, 16> iv,
                                                             std::span<const std::uint8_t> cipher, std::string* error) {
+  // A caller that takes the reason reports it in its own words; otherwise the failure is logged here.
   const auto fail = [error](std::string reason) -> std::optional<std::vector<std::uint8_t>> {
-    log::Error("crypto: cannot decrypt: " + reason);
-    if (error != nullptr) *error = std::move(reason);
+    if (error != nullptr) {
+      *error = std::move(reason);
+    } else {
+      log::Error("crypto: cannot decrypt: " + reason);
+    }
     return std::nullopt;
   };
   if (cipher.empty()) return fail("ciphertext is empty");

@@ -24,8 +24,8 @@ class Aes128Cbc {
   // Empty (logged) only if OpenSSL itself fails.
   static std::vector<std::uint8_t> Encrypt(std::span<const std::uint8_t, 16> key, std::span<const std::uint8_t, 16> iv,
                                            std::span<const std::uint8_t> plain);
-  // The plaintext, or nullopt with the reason in *error (also logged): empty input, not a whole
-  // number of blocks, or bad padding (wrong key or damaged data).
+  // The plaintext, or nullopt with the reason in *error: empty input, not a whole number of blocks,
+  // or bad padding (wrong key or damaged data). Logged here only when `error` is null.
   static std::optional<std::vector<std::uint8_t>> Decrypt(std::span<const std::uint8_t, 16> key,
                                                           std::span<const std::uint8_t, 16> iv,
                                                           std::span<const std::uint8_t> cipher,

@@ -1,0 +1,475 @@
+#include "scenes/GameplayScene.h"
+
+#include <string>
+#include <vector>
+
+#include "economy/ShopManager.h"
+#include "foundation/ConstantsManager.h"
+#include "foundation/ReferenceManager.h"
+#include "foundation/SaveAndLoadDataManager.h"
+#include "foundation/UIManager.h"
+#include "gameplay/LevelManager.h"
+#include "platform/render/Camera.h"
+#include "quests/QuestsManager.h"
+#include "scenes/UiBuild.h"
+#include "vehicle/CarController.h"
+#include "vehicle/CarManager.h"
+
+namespace scenes {
+
+namespace {
+
+using eng::GameObject;
+using Obj = eng::Ref<GameObject>;
+
+// Gauge colours of the driving screen.
+constexpr glm::vec4 kFuelColor{0.95f, 0.75f, 0.15f, 1.f};
+constexpr glm::vec4 kOilColor{0.55f, 0.35f, 0.12f, 1.f};
+constexpr glm::vec4 kCoolantColor{0.2f, 0.6f, 0.95f, 1.f};
+constexpr glm::vec4 kXpColor{0.45f, 0.85f, 0.35f, 1.f};
+
+template <class M>
+M& Manager(GameObject& managers) {
+  GameObject& go = managers.CreateChild(eng::TypeInfo::Of<M>().name());
+  return go.AddComponent<M>();
+}
+
+GameObject& Child(GameObject& parent, std::string name, glm::vec3 localPosition = {0.f, 0.f, 0.f}) {
+  GameObject& go = parent.CreateChild(std::move(name));
+  go.transform().SetLocalPosition(localPosition);
+  return go;
+}
+
+// ---- managers: one object each under Gameplay/Managers, named after its component
+
+void BuildManagers(GameObject& root, const GameplayValues& values, GameplayScene& s) {
+  GameObject& managers = Child(root, "Managers");
+  s.managers = &managers;
+  s.constants = &Manager<ConstantsManager>(managers);
+  s.saves = &Manager<SaveAndLoadDataManager>(managers);
+  s.saves->savedKeyText = values.saveKeyText;
+  s.references = &Manager<ReferenceManager>(managers);
+  s.ui = &Manager<UIManager>(managers);
+  s.level = &Manager<LevelManager>(managers);
+  s.carManager = &Manager<CarManager>(managers);
+  s.shop = &Manager<ShopManager>(managers);
+  s.shop->maintenanceItems = values.maintenanceItems;
+  s.shop->weaponItems = values.weaponItems;
+  s.shop->campItems = values.campItems;
+  s.quests = &Manager<QuestsManager>(managers);
+  s.quests->Quests = values.quests;
+}
+
+// ---- world
+
+void BuildPlayer(GameObject& root, ReferenceManager& refs) {
+  GameObject& player = Child(root, "FpsPlayer", {0.f, 1.f, -6.f});
+  player.tag = "Player";
+  GameObject& look = Child(player, "PlayerCamera", {0.f, 0.7f, 0.f});
+  GameObject& camera = Child(look, "FirstPersonCamera");  // child 0 of PlayerCamera
+  eng::Camera& lens = camera.AddComponent<eng::Camera>();
+  lens.farClipPlane = 600.f;  // the quests lengthen it at night
+  GameObject& weaponCamera = Child(camera, "PlayerWeaponCamera");
+  eng::Camera& weaponLens = weaponCamera.AddComponent<eng::Camera>();
+  weaponLens.depth = 1.f;  // drawn over the world
+  weaponLens.clearFlags = eng::CameraClearFlags::Depth;
+  GameObject& weapons = Child(camera, "fpsWeapons", {0.3f, -0.3f, 0.5f});
+  GameObject& pickUps = Child(camera, "PickUpObjects", {0.25f, -0.35f, 0.55f});
+  // Child n is the hand item with pickable index n; all hidden until something is in the hand.
+  for (const char* item : {"CoolantCan", "EngineOilCan", "GasolineCan", "Camp"}) {
+    Child(pickUps, item).SetActive(false);
+  }
+  refs.FpsPlayer = &player;
+  refs.PlayerCamera = &look;
+  refs.playerCamera = &lens;
+  refs.PlayerWeaponCamera = &weaponCamera;
+  refs.fpsWeapons = &weapons;
+  refs.PickUpObjects = &pickUps;
+}
+
+CarController& BuildCar(GameObject& root, ReferenceManager& refs) {
+  GameObject& car = Child(root, "PlayerCar", {3.f, 0.5f, 0.f});
+  CarController& controller = car.AddComponent<CarController>();
+  GameObject& lights = Child(car, "HeadLights", {0.f, 0.6f, 2.2f});
+  for (const char* name : {"HeadLight_L", "HeadLight_R"}) {
+    GameObject& light = Child(lights, name);
+    light.SetActive(false);
+    refs.HeadLights.push_back(&light);
+  }
+  // The car camera: its audio listener is the first child of its first child.
+  GameObject& carCamera = Child(root, "CarCamera", {3.f, 2.5f, -6.f});
+  GameObject& lens = Child(carCamera, "Camera");
+  eng::Camera& carLens = lens.AddComponent<eng::Camera>();
+  Child(lens, "AudioListener");
+  carCamera.SetActive(false);  // the player starts on foot
+  refs.activePlayerCamera = &carLens;
+  return controller;
+}
+
+void BuildWorld(GameObject& root, ReferenceManager& refs) {
+  refs.DayAndNightController = &Child(root, "DayAndNight");
+  GameObject& effects = Child(root, "Effects");
+  GameObject& outline = Child(effects, "OutlineAnim");
+  outline.SetActive(false);
+  GameObject& blood = Child(effects, "BloodParticle");
+  blood.SetActive(false);
+  refs.outlineAnimObject = &outline;
+  refs.bloodParticle = &blood;
+}
+
+// ---- user interface
+
+void BuildHud(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
+  using namespace ui;
+  GameObject& hud = Stretched(canvas, "Hud");
+
+  // Gauges, distance and speed, top left.
+  ui.gasolineFillBar = &FillBar(hud, "GasolineBar", {40.f, -40.f}, {320.f, 28.f}, kFuelColor, kTopLeft);
+  ui.engineOilFillBar = &FillBar(hud, "EngineOilBar", {40.f, -80.f}, {320.f, 28.f}, kOilColor, kTopLeft);
+  ui.waterFillBar = &FillBar(hud, "CoolantBar", {40.f, -120.f}, {320.f, 28.f}, kCoolantColor, kTopLeft);
+  ui.milesText = &Label(hud, "MilesText", "0.0 mi", {40.f, -160.f}, {320.f, 50.f}, kTopLeft, 32.f);
+  ui.MPHMeter = &Label(hud, "MPHMeter", "0", {-260.f, 60.f}, {200.f, 90.f}, kBottomRight, 64.f);
+
+  // Cash and XP, top right.
+  ui.gamePlayCoinsText = &Label(hud, "CoinsText", "0", {-40.f, -40.f}, {260.f, 60.f}, kTopRight, 40.f);
+  ui.gamePlayXPText = &Label(hud, "XPText", "0", {-40.f, -100.f}, {260.f, 50.f}, kTopRight, 32.f);
+  ui.xpFillBar = &FillBar(hud, "XPBar", {-40.f, -150.f}, {260.f, 18.f}, kXpColor, kTopRight, 0.f);
+
+  // Buttons along the top.
+  ui.QuestButton = &Button(hud, "QuestButton", "QUESTS", {-420.f, -40.f}, {200.f, 80.f}, kTopRight).gameObject();
+  GameObject& questIndicator = Element(*ui.QuestButton, "QuestAvailable", {-10.f, -10.f}, {36.f, 36.f}, kTopRight);
+  AddImage(questIndicator, {0.9f, 0.2f, 0.2f, 1.f}, "dot");
+  questIndicator.SetActive(false);
+  refs.questPlayButton = &questIndicator;
+  ui.StoreButton = &Button(hud, "StoreButton", "STORE", {-640.f, -40.f}, {200.f, 80.f}, kTopRight).gameObject();
+  Button(hud, "PauseButton", "II", {0.f, -40.f}, {90.f, 90.f}, kTop);
+  ui.RewardedButton = &Button(hud, "RewardedButton", "FREE CASH", {-860.f, -40.f}, {200.f, 80.f}, kTopRight).gameObject();
+  ui.AdTimer = &Label(hud, "AdTimer", "", {0.f, -140.f}, {300.f, 50.f}, kTop).gameObject();
+  ui.AdTimer->SetActive(false);
+  ui.OfferLoading = &Label(hud, "OfferLoading", "Loading offer...", {0.f, -200.f}, {400.f, 50.f}, kTop).gameObject();
+  ui.OfferLoading->SetActive(false);
+
+  // Car controls that are not driving buttons.
+  ui.AutoDriveBtn = &Button(hud, "AutoDriveBtn", "AUTO", {-40.f, 300.f}, {160.f, 80.f}, kBottomRight).gameObject();
+  ui.ForwardButton = &Button(hud, "ForwardButton", "D", {-220.f, 300.f}, {90.f, 80.f}, kBottomRight).gameObject();
+  ui.ReverseButton = &Button(hud, "ReverseButton", "R", {-320.f, 300.f}, {90.f, 80.f}, kBottomRight).gameObject();
+  GameObject& lightButton = Button(hud, "LightButton", "", {-40.f, 400.f}, {90.f, 80.f}, kBottomRight).gameObject();
+  refs.LightButton = lightButton.GetComponent<eng::Image>();
+  ui.GetOut = &Button(hud, "GetOut", "GET OUT", {-40.f, 500.f}, {180.f, 80.f}, kBottomRight).gameObject();
+  for (GameObject* go : {ui.AutoDriveBtn.get(), ui.ForwardButton.get(), ui.ReverseButton.get(), &lightButton,
+                         ui.GetOut.get()}) {
+    go->SetActive(false);  // shown while the player sits in the car
+  }
+
+  // Health, hunger and messages.
+  ui.hitPointInfoText = &Label(hud, "HitPointInfoText", "100", {40.f, -220.f}, {200.f, 50.f}, kTopLeft, 32.f).gameObject();
+  GameObject& hunger = Element(hud, "HungerBar", {40.f, -270.f}, {320.f, 24.f}, kTopLeft);
+  FillBar(hunger, "Bar", {0.f, 0.f}, {320.f, 24.f}, {0.85f, 0.3f, 0.2f, 1.f});
+  ui.hungerBarParent = &hunger;
+  ui.lubricantTextPopUp = &Label(hud, "LubricantTextPopUp", "", {0.f, 200.f}, {1000.f, 70.f}, kCenter, 44.f).gameObject();
+  ui.lubricantTextPopUp->SetActive(false);
+  ui.HungerTextPopUp = &Label(hud, "HungerTextPopUp", "You are hungry!", {0.f, 130.f}, {1000.f, 70.f}, kCenter, 44.f)
+                            .gameObject();
+  ui.HungerTextPopUp->SetActive(false);
+  GameObject& animalKill = Label(hud, "AnimalKillText", "", {0.f, 60.f}, {1000.f, 70.f}, kCenter, 44.f).gameObject();
+  animalKill.SetActive(false);
+  refs.animalKillText = &animalKill;
+
+  // The upgrade hint arrow and its panel's closer.
+  ui.NechyWalaArrow = &Button(hud, "UpgradeArrow", "UPGRADE", {40.f, 300.f}, {200.f, 80.f}, kBottomLeft).gameObject();
+  ui.NechyWalaArrow->SetActive(false);
+
+  // Tutorial cues.
+  ui.JoystickHandAnimObj = &Element(hud, "JoystickHandAnim", {260.f, 200.f}, {120.f, 120.f}, kBottomLeft);
+  AddImage(*ui.JoystickHandAnimObj, kWhite, "hand");
+  ui.RotationAnimObject = &Element(hud, "RotationAnim", {-300.f, 300.f}, {160.f, 120.f}, kBottomRight);
+  AddImage(*ui.RotationAnimObject, kWhite, "swipe");
+  for (GameObject* go : {ui.JoystickHandAnimObj.get(), ui.RotationAnimObject.get()}) go->SetActive(false);
+  ui.Gas_Can = &Element(hud, "GasCan", {40.f, -330.f}, {80.f, 80.f}, kTopLeft);
+  AddImage(*ui.Gas_Can, kFuelColor, "gas_can");
+  ui.Gas_Can->SetActive(false);
+}
+
+void BuildOnFootControls(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
+  using namespace ui;
+  GameObject& fps = Stretched(canvas, "FpsCanvas");
+  refs.FpsCanvas = &fps;
+  GameObject& joystick = Element(fps, "Joystick", {120.f, 120.f}, {260.f, 260.f}, kBottomLeft);
+  AddImage(joystick, {1.f, 1.f, 1.f, 0.25f}, "joystick_base");
+  GameObject& knob = Element(joystick, "Inner", {0.f, 0.f}, {110.f, 110.f});
+  AddImage(knob, {1.f, 1.f, 1.f, 0.6f}, "joystick_knob");
+  ui.joystick = &joystick;
+  ui.JoystickInnerPart = &knob;
+
+  ui.ActionButton = &Button(fps, "ActionButton", "JUMP", {-60.f, 60.f}, {150.f, 150.f}, kBottomRight).gameObject();
+  ui.UseButton = &Button(fps, "UseButton", "USE", {-240.f, 160.f}, {150.f, 150.f}, kBottomRight).gameObject();
+  ui.UseButton->SetActive(false);  // shown while the use ray hits something usable
+  ui.FireButton = &Button(fps, "FireButton", "FIRE", {-60.f, 240.f}, {150.f, 150.f}, kBottomRight).gameObject();
+  ui.FireButton->SetActive(false);
+  ui.ThrowButton = &Button(fps, "ThrowButton", "THROW", {-240.f, 340.f}, {150.f, 110.f}, kBottomRight).gameObject();
+  ui.ThrowButton->SetActive(false);
+  ui.WeaponsButton = &Button(fps, "WeaponsButton", "WEAPONS", {-60.f, 420.f}, {150.f, 90.f}, kBottomRight).gameObject();
+  ui.WeaponsButton->SetActive(false);
+  ui.GetInCarButton = &Button(fps, "GetInCarButton", "GET IN", {-420.f, 160.f}, {170.f, 110.f}, kBottomRight).gameObject();
+  ui.GetInCarButton->SetActive(false);
+
+  GameObject& crossHair = Element(fps, "CrossHair", {0.f, 0.f}, {24.f, 24.f});
+  AddImage(crossHair, kWhite, "crosshair");
+  refs.crossHair = &crossHair;
+}
+
+// The driving buttons of one layout; the vehicle subsystem puts its button components on them.
+GameObject& BuildDrivingControls(GameObject& canvas, const char* name, bool automatic) {
+  using namespace ui;
+  GameObject& layout = Stretched(canvas, name);
+  Button(layout, "GasButton", "GAS", {-60.f, 60.f}, {170.f, 220.f}, kBottomRight);
+  Button(layout, "BrakeButton", "BRAKE", {-260.f, 60.f}, {170.f, 170.f}, kBottomRight);
+  if (!automatic) {
+    Button(layout, "LeftButton", "<", {60.f, 60.f}, {170.f, 170.f}, kBottomLeft);
+    Button(layout, "RightButton", ">", {260.f, 60.f}, {170.f, 170.f}, kBottomLeft);
+  }
+  layout.SetActive(false);  // the player starts on foot
+  return layout;
+}
+
+void BuildStore(GameObject& canvas, const GameplayValues& values, ReferenceManager& refs, UIManager& ui) {
+  using namespace ui;
+  GameObject& store = Panel(canvas, "StorePanel", "STORE");
+  ui.StorePanel = &store;
+  ui.StorePlayCoinsText = &Label(store, "CoinsText", "0", {-60.f, -40.f}, {300.f, 60.f}, kTopRight, 40.f);
+
+  // Four tabs: 0 maintenance, 1 weapons, 2 camp, 3 currency. Each row: child 0 its name, child 1 an
+  // info element (the gasoline row shows its litres in that element's child 1), child 2 the price
+  // element whose child 1 is the price text.
+  const char* tabNames[] = {"Maintenance", "Weapons", "Camp", "Currency"};
+  std::vector<std::vector<std::pair<std::string, int>>> rows(4);
+  for (const auto& i : values.maintenanceItems) rows[0].emplace_back(i.name, i.itemPrice);
+  for (const auto& i : values.weaponItems) rows[1].emplace_back(i.name, i.itemPrice);
+  for (const auto& i : values.campItems) rows[2].emplace_back(i.name, i.itemPrice);
+  for (int tab = 0; tab < 4; ++tab) {
+    const float x = -540.f + 360.f * static_cast<float>(tab);
+    eng::Button& tabButton = Button(store, std::string(tabNames[tab]) + "Tab", tabNames[tab], {x, -140.f},
+                                    {340.f, 80.f}, kTop);
+    GameObject& highlight = Stretched(tabButton.gameObject(), "Active");
+    AddImage(highlight, {1.f, 1.f, 1.f, 0.35f});
+    highlight.SetActive(tab == 0);
+    refs.storeActiveButtons.push_back(&highlight);
+
+    GameObject& tabPanel = Element(store, std::string(tabNames[tab]) + "Panel", {0.f, -80.f}, {1600.f, 760.f});
+    tabPanel.SetActive(tab == 0);
+    refs.storePanels.push_back(&tabPanel);
+    GameObject& content = Stretched(tabPanel, "Content");
+    refs.storeContentParents.push_back(content.GetComponent<eng::RectTransform>());
+    for (std::size_t r = 0; r < rows[tab].size(); ++r) {
+      const auto& [name, price] = rows[tab][r];
+      const float y = -60.f - 130.f * static_cast<float>(r);
+      GameObject& row = Button(content, "Row" + std::to_string(r), "", {0.f, y}, {1500.f, 110.f}, kTop).gameObject();
+      Label(row, "Name", name, {40.f, 0.f}, {600.f, 80.f}, kLeft);
+      GameObject& info = Element(row, "Info", {700.f, 0.f}, {300.f, 80.f}, kLeft);
+      AddImage(info, {0.f, 0.f, 0.f, 0.f});
+      Label(info, "Icon", "", {0.f, 0.f}, {60.f, 60.f}, kLeft);
+      Label(info, "Litres", "", {80.f, 0.f}, {200.f, 60.f}, kLeft);
+      GameObject& priceEl = Element(row, "Price", {-40.f, 0.f}, {300.f, 80.f}, kRight);
+      AddImage(priceEl, {0.f, 0.f, 0.f, 0.3f}, "cash");
+      Label(priceEl, "CashIcon", "$", {0.f, 0.f}, {60.f, 60.f}, kLeft);
+      Label(priceEl, "PriceText", std::to_string(price), {70.f, 0.f}, {220.f, 60.f}, kLeft);
+      if (tab == 0 && r == 2) {
+        ui.gasoline_Filler = &FillBar(info, "CanFill", {0.f, -36.f}, {280.f, 12.f}, kFuelColor, kBottom, 0.f);
+      }
+    }
+  }
+  if (!ui.gasoline_Filler) {  // a catalogue without a gasoline row still gets the can's gauge
+    ui.gasoline_Filler = &FillBar(store, "CanFill", {0.f, 40.f}, {280.f, 12.f}, kFuelColor, kBottom, 0.f);
+  }
+
+  GameObject& notEnough = Panel(store, "NotEnoughCashPanel", "You don't have enough cash.");
+  ui.StorBtnNotEnoughPanel = &notEnough;
+  Button(store, "CloseButton", "X", {-40.f, -40.f}, {90.f, 90.f}, kTopLeft);
+  GameObject& arrow = Element(canvas, "ArrowDownward", {0.f, 200.f}, {120.f, 120.f});
+  AddImage(arrow, kWhite, "arrow_down");
+  arrow.SetActive(false);
+  ui.Arrow_Downward = &arrow;
+}
+
+void BuildUpgrades(GameObject& canvas, UIManager& ui) {
+  using namespace ui;
+  GameObject& panel = Panel(canvas, "UpgradePanel", "UPGRADES");
+  ui.UperWalaPoweUpsPanel = &panel;
+  GameObject& closer = Stretched(canvas, "FullScreenTouch");
+  closer.AddComponent<eng::Button>();
+  closer.SetActive(false);
+  ui.FullScreenTouch = &closer;
+  // One row per kind, in the order speed, handling, brake.
+  const char* kinds[] = {"Speed", "Handling", "Brake"};
+  for (int k = 0; k < 3; ++k) {
+    GameObject& row = Element(panel, std::string(kinds[k]) + "Row", {0.f, 180.f - 200.f * static_cast<float>(k)},
+                              {1400.f, 170.f});
+    AddImage(row, {1.f, 1.f, 1.f, 0.08f});
+    Label(row, "Name", kinds[k], {40.f, 0.f}, {300.f, 80.f}, kLeft);
+    ui.UpgradeLevelTexts.push_back(&Label(row, "LevelText", "Level0", {360.f, 0.f}, {260.f, 80.f}, kLeft));
+    eng::Button& cash = Button(row, "CashButton", "0", {-300.f, 0.f}, {260.f, 110.f}, kRight);
+    ui.CashTexts.push_back(cash.gameObject().FindChild("Text")->GetComponent<eng::Text>());
+    ui.CashButtons.push_back(&cash.gameObject());
+    eng::Button& rv = Button(row, "RVButton", "WATCH", {-30.f, 0.f}, {240.f, 110.f}, kRight);
+    ui.RVButtons.push_back(&rv.gameObject());
+    ui.ParentOfUpgrades.push_back(&row);
+  }
+  struct Banner {
+    const char* name;
+    Obj* panel;
+    eng::Ref<eng::Text>* text;
+  };
+  for (const Banner& b : {Banner{"LevelUpPanel", &ui.LevelUpPanel, &ui.LevelUpText},
+                          Banner{"LevelUpPanelHandling", &ui.LevelUpPanelHandling, &ui.LevelUpHandlingText},
+                          Banner{"LevelUpPanelBraking", &ui.LevelUpPanelBraking, &ui.LevelUpBrakingText}}) {
+    GameObject& banner = Element(canvas, b.name, {0.f, -200.f}, {900.f, 140.f}, kTop);
+    AddImage(banner, kPanelColor);
+    *b.text = &Label(banner, "Text", "", {0.f, 0.f}, {860.f, 120.f}, kCenter, 48.f);
+    banner.SetActive(false);
+    *b.panel = &banner;
+  }
+}
+
+// The shared pop-up. Its callers address it by child index, so the order of children is fixed:
+//   child 1 the frame: child 0 the message, child 1 the button row (okay, store, video; the video
+//   button's child 0 is its label, child 1 its icon), child 2 the video hint.
+void BuildPopUp(GameObject& canvas, UIManager& ui) {
+  using namespace ui;
+  GameObject& popUp = Panel(canvas, "PopUpPanel", "");
+  AddImage(Stretched(popUp, "Shade"), {0.f, 0.f, 0.f, 0.4f});  // child 0
+  GameObject& frame = Element(popUp, "Frame", {0.f, 0.f}, {1100.f, 560.f});
+  AddImage(frame, {0.15f, 0.16f, 0.2f, 1.f});
+  Label(frame, "Message", "", {0.f, 110.f}, {1000.f, 220.f}, kCenter, 44.f);
+  GameObject& buttons = Element(frame, "Buttons", {0.f, -150.f}, {1000.f, 120.f});
+  Button(buttons, "OkayButton", "OK", {-330.f, 0.f});
+  Button(buttons, "StoreButton", "STORE", {0.f, 0.f});
+  GameObject& video = Button(buttons, "VideoButton", "WATCH", {330.f, 0.f}).gameObject();
+  AddImage(Element(video, "Icon", {-20.f, 0.f}, {60.f, 60.f}, kRight), kWhite, "video_icon");
+  GameObject& hint = Label(frame, "VideoHint", "Watch a video", {330.f, -240.f}, {300.f, 50.f}, kCenter, 28.f)
+                         .gameObject();
+  hint.SetActive(false);
+  ui.popUpPanel = &popUp;
+}
+
+void BuildPanels(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
+  using namespace ui;
+  // Play-state panels.
+  GameObject& pause = Panel(canvas, "PausePanel", "PAUSED");
+  Button(pause, "ResumeButton", "RESUME", {0.f, 120.f});
+  Button(pause, "HomeButton", "HOME", {0.f, 0.f});
+  Button(pause, "RestartButton", "RESTART", {0.f, -120.f});
+  Button(pause, "SettingsButton", "SETTINGS", {0.f, -240.f});
+  ui.pausePanel = &pause;
+  GameObject& settings = Panel(canvas, "SettingsPanel", "SETTINGS");
+  Button(settings, "SoundButton", "SOUND", {0.f, 80.f});
+  Button(settings, "MusicButton", "MUSIC", {0.f, -40.f});
+  Button(settings, "BackButton", "BACK", {0.f, -200.f});
+  ui.settingsPanel = &settings;
+  GameObject& gameOver = Panel(canvas, "GameOverPanel", "GAME OVER");
+  Button(gameOver, "HomeButton", "HOME", {-150.f, -100.f});
+  Button(gameOver, "RestartButton", "RESTART", {150.f, -100.f});
+  ui.gameOverPanel = &gameOver;
+  ui.weaponSelectionPanel = &Panel(canvas, "WeaponSelectionPanel", "WEAPONS");
+
+  BuildPopUp(canvas, ui);
+
+  GameObject& meter = Panel(canvas, "RefillMeterPanel", "");
+  GameObject& dial = Element(meter, "Dial", {0.f, 60.f}, {520.f, 520.f});
+  AddImage(dial, kWhite, "dial");
+  Element(dial, "Needle", {0.f, 0.f}, {20.f, 240.f});
+  Button(meter, "FuelButton", "HOLD", {0.f, -330.f}, {300.f, 130.f});
+  ui.refillMeterPanel = &meter;
+
+  // The instruction strip sits over the top of the screen without a backdrop.
+  GameObject& instruction = Element(canvas, "InstructionPanel", {0.f, -230.f}, {1300.f, 110.f}, kTop);
+  AddImage(instruction, {0.f, 0.f, 0.f, 0.6f});
+  Label(instruction, "Text", "", {0.f, 0.f}, {1260.f, 100.f}, kCenter, 40.f);
+  instruction.SetActive(false);
+  ui.instructionPanel = &instruction;
+
+  ui.tutorialUIPanel = &Stretched(canvas, "TutorialUIPanel");
+  ui.tutorialUIPanel->SetActive(false);
+  ui.tutorialCompletePanel = &Panel(canvas, "TutorialCompletePanel", "TUTORIAL COMPLETE");
+  for (auto [field, name] : {std::pair{&ui.QuestCompletePanel, "QuestCompletePanel"},
+                             std::pair{&ui.QuestCompletePanel_Hunger, "QuestCompletePanel_Hunger"}}) {
+    GameObject& p = Panel(canvas, name, "QUEST COMPLETE");
+    Label(p, "Line1", "", {0.f, 60.f}, {1200.f, 70.f});
+    Label(p, "Line2", "", {0.f, -20.f}, {1200.f, 70.f});
+    Label(p, "Reward", "", {0.f, -120.f}, {1200.f, 70.f});
+    *field = &p;
+  }
+
+  GameObject& quests = Panel(canvas, "QuestPanel", "QUESTS");
+  GameObject& list = Element(quests, "Scroll", {0.f, -60.f}, {1500.f, 800.f});
+  GameObject& content = Stretched(list, "Content");
+  refs.questContentParent = content.GetComponent<eng::RectTransform>();
+  for (int q = 0; q < 6; ++q) {
+    eng::Button& row = Button(content, "Quest" + std::to_string(q), "", {0.f, -60.f - 125.f * static_cast<float>(q)},
+                              {1400.f, 110.f}, kTop);
+    Label(row.gameObject(), "Title", "", {40.f, 0.f}, {900.f, 80.f}, kLeft);
+    Label(row.gameObject(), "State", "", {-40.f, 0.f}, {300.f, 80.f}, kRight);
+  }
+  Button(quests, "CloseButton", "X", {-40.f, -40.f}, {90.f, 90.f}, kTopRight);
+  ui.QuestPanel = &quests;
+
+  GameObject& questPopUp = Panel(canvas, "QuestPopUpPanel", "NEW QUEST");
+  ui.Quest_Text = &Label(questPopUp, "QuestText", "", {0.f, 40.f}, {1200.f, 160.f}, kCenter, 44.f);
+  for (int i = 0; i < 2; ++i) {
+    eng::Button& b = Button(questPopUp, i == 0 ? "StartButton" : "LaterButton", i == 0 ? "START" : "LATER",
+                            {i == 0 ? -160.f : 160.f, -200.f});
+    ui.quest_Btns.push_back(&b);
+  }
+  ui.Quest_Pop_Up_Panel = &questPopUp;
+  ui.locked_Imgs = {"quest_refuel_locked", "quest_hunt_locked", "quest_oil_locked", "quest_coolant_locked",
+                    "quest_camp_locked"};
+  ui.unlocked_Imgs = {"quest_refuel", "quest_hunt", "quest_oil", "quest_coolant", "quest_camp"};
+
+  GameObject& camp = Panel(canvas, "CampSleepPanel", "");
+  camp.GetComponent<eng::Image>()->color = {0.f, 0.f, 0.f, 128.f / 255.f};
+  ui.CampSleepPanel = &camp;
+  GameObject& mode = Panel(canvas, "ManualAutoPanel", "DRIVING MODE");
+  Button(mode, "ManualButton", "MANUAL", {-180.f, 0.f});
+  Button(mode, "AutoButton", "AUTOMATIC", {180.f, 0.f});
+  ui.Manual_Auto_Panel = &mode;
+
+  GameObject& welcome = Element(canvas, "WelcomeBack", {0.f, -120.f}, {1200.f, 180.f}, kTop);
+  AddImage(welcome, kPanelColor);
+  ui.firstLineText = &Label(welcome, "FirstLine", "", {0.f, 30.f}, {1160.f, 70.f}, kCenter, 44.f);
+  Label(welcome, "SecondLine", "", {0.f, -40.f}, {1160.f, 60.f}, kCenter, 34.f);
+  welcome.SetActive(false);
+  ui.WelcomeBack_UI = &welcome;
+
+  ui._more_Games_Panel = &Panel(canvas, "MoreGamesPanel", "MORE GAMES");
+}
+
+}  // namespace
+
+GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& values) {
+  GameplayScene s;
+  GameObject& root = engine.CreateObject("Gameplay");
+  s.root = &root;
+  BuildManagers(root, values, s);
+  ReferenceManager& refs = *s.references;
+  UIManager& ui = *s.ui;
+
+  // The world.
+  BuildPlayer(root, refs);
+  s.playerCar = &BuildCar(root, refs);
+  s.carManager->playerCar = s.playerCar;
+  BuildWorld(root, refs);
+
+  // The user interface.
+  GameObject& canvas = ui::Canvas(engine, "GameCanvas", 0);
+  s.canvas = &canvas;
+  BuildHud(canvas, refs, ui);
+  BuildOnFootControls(canvas, refs, ui);
+  refs.drivingControlsCanvas = &BuildDrivingControls(canvas, "DrivingControls", false);
+  refs.autoDriveControlsCanvas = &BuildDrivingControls(canvas, "AutoDriveControls", true);
+  BuildStore(canvas, values, refs, ui);
+  BuildUpgrades(canvas, ui);
+  BuildPanels(canvas, refs, ui);
+  refs.touchControlsCanvas = &ui::Canvas(engine, "TouchControlsCanvas", 10);
+  return s;
+}
+
+}  // namespace scenes

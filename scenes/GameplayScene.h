@@ -1,0 +1,50 @@
+#pragma once
+// The gameplay scene (index 1): the managers, the player on foot, the player car, the world objects
+// that several subsystems share, and the user interface, with every scene reference wired.
+//
+// Hierarchy (names are what code and scenarios find them by):
+//   Gameplay/                         root of the scene's own objects
+//     Managers/<ClassName>            one object per manager, named after its component
+//     FpsPlayer/PlayerCamera/FirstPersonCamera/{PlayerWeaponCamera, fpsWeapons, PickUpObjects/<items>}
+//     PlayerCar/HeadLights/{HeadLight_L, HeadLight_R}
+//     CarCamera/Camera/AudioListener  the camera that follows the car
+//     DayAndNight, Effects/{OutlineAnim, BloodParticle}
+//   GameCanvas/                       the game's UI: HUD, on-foot and driving controls, every panel
+//   TouchControlsCanvas
+// The first-person character is moved back under the parent of the parent of the ReferenceManager
+// object when it leaves the car, which is why the managers sit two levels below "Gameplay".
+#include "platform/scene/Engine.h"
+#include "scenes/GameplayValues.h"
+
+class ConstantsManager;
+class SaveAndLoadDataManager;
+class ReferenceManager;
+class UIManager;
+class LevelManager;
+class CarManager;
+class CarController;
+class ShopManager;
+class QuestsManager;
+
+namespace scenes {
+
+// What the builder made. The pointers are for the builder's callers (tests, later build steps) while
+// the scene is being built; afterwards reach objects through the singletons or by name.
+struct GameplayScene {
+  eng::GameObject* root = nullptr;
+  eng::GameObject* managers = nullptr;
+  eng::GameObject* canvas = nullptr;
+  ConstantsManager* constants = nullptr;
+  SaveAndLoadDataManager* saves = nullptr;
+  ReferenceManager* references = nullptr;
+  UIManager* ui = nullptr;
+  LevelManager* level = nullptr;
+  CarManager* carManager = nullptr;
+  CarController* playerCar = nullptr;
+  ShopManager* shop = nullptr;
+  QuestsManager* quests = nullptr;
+};
+
+GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& values = DefaultGameplayValues());
+
+}  // namespace scenes

@@ -1,0 +1,29 @@
+#pragma once
+// Every tunable value of the gameplay scene, kept in one place: balancing the game means editing
+// GameplayValues.cpp, not reading the builders.
+#include <string>
+#include <vector>
+
+#include "economy/ShopItems.h"
+#include "quests/QuestRecords.h"
+
+namespace scenes {
+
+struct GameplayValues {
+  // Key text of the save file: 16 bytes of UTF-8. Changing it makes existing save files unreadable
+  // (they are then kept aside as damaged and the game starts with the scene's catalogue).
+  std::string saveKeyText;
+
+  // The shop catalogue. Maintenance by position: 0 coolant can, 1 engine-oil can, 2 gasoline (price
+  // per litre). Weapons by position: 0 knife, 1 blowgun, 2 crossbow, 3 shotgun, 4 rifle. One camp.
+  std::vector<MaintenanceShopItem> maintenanceItems;
+  std::vector<WeaponShopItem> weaponItems;
+  std::vector<CampShopItem> campItems;
+
+  // The six quests by their fixed indices (0 refuel, 1 hunt, 2 engine oil, 3 coolant, 4 camp, 5 lift).
+  std::vector<Quests> quests;
+};
+
+const GameplayValues& DefaultGameplayValues();
+
+}  // namespace scenes

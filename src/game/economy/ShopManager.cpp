@@ -1,0 +1,1 @@
+#include "economy/ShopManager.h"

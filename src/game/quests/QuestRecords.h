@@ -1,0 +1,40 @@
+#pragma once
+// The quest record shared by the quest chain, the quest panel and the save file. Plain values: the
+// scene fills the list, the save file restores only each quest's status.
+#include <vector>
+
+enum class RequirementType { Cash = 0, XP = 1 };
+
+struct Reward1 {
+  int quantity = 0;
+  RequirementType type = RequirementType::Cash;
+  friend bool operator==(const Reward1&, const Reward1&) = default;
+};
+
+// Field order is the save file's key order.
+struct QuestStatus {
+  bool isActive = false;
+  bool isStarted = false;
+  bool isCompleted = false;
+  bool isExpired = false;
+  friend bool operator==(const QuestStatus&, const QuestStatus&) = default;
+};
+
+struct Quests {
+  int questInstructionsIndex = 0;
+  bool isRestrictedByNight = false;
+  QuestStatus questStatus;
+  std::vector<Reward1> questRewards;
+  friend bool operator==(const Quests&, const Quests&) = default;
+};
+
+// The fixed meaning of each quest slot.
+namespace QuestIndex {
+inline constexpr int Refuel = 0;
+inline constexpr int Hunt = 1;
+inline constexpr int EngineOil = 2;
+inline constexpr int Coolant = 3;
+inline constexpr int Camp = 4;
+inline constexpr int Lift = 5;
+inline constexpr int Count = 6;
+}  // namespace QuestIndex
