@@ -431,3 +431,27 @@ TEST_F(EngineTest, DeferScopeHoldsDestroysAndLoadsUntilItCloses) {
   EXPECT_NE(engine.Find("b"), nullptr);
 }
 }  // namespace
+
+namespace {
+// Destroying another object from OnDestroy between frames must not free the tree being walked.
+TEST_F(EngineTest, DestroyFromOnDestroyBetweenFramesIsSafe) {
+  struct Chain : Component {
+    Ref<GameObject> next;
+    void OnDestroy() override {
+      if (next) Engine::Current()->Destroy(*next);
+      Trace(name() + ".OnDestroy");
+    }
+  };
+  auto& a = engine.CreateObject("a");
+  auto& b = a.CreateChild("b");
+  auto& c = engine.CreateObject("c");
+  a.AddComponent<Chain>().next = Ref<GameObject>(b);
+  b.AddComponent<Chain>().next = Ref<GameObject>(c);
+  c.AddComponent<Chain>();
+  Ref<GameObject> ra(a), rc(c);
+  engine.Destroy(a);
+  EXPECT_FALSE(ra);
+  EXPECT_FALSE(rc);
+  EXPECT_EQ(trace, (std::vector<std::string>{"a.OnDestroy", "b.OnDestroy", "c.OnDestroy"}));
+}
+}  // namespace

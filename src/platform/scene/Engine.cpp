@@ -223,13 +223,13 @@ void Engine::Destroy(GameObject& go, float delay) {
   }
   go.destroyQueued_ = true;
   destroyQueue_.push_back(go.handle());
-  if (!deferring()) FlushDestroys();
+  if (!deferring() && !flushing_) FlushDestroys();
 }
 
 void Engine::Destroy(Component& c) {
   if (c.destroyed_ || !c.owner_ || c.owner_->engine_ != this) return;
   componentDestroyQueue_.push_back(c.handle());
-  if (!deferring()) FlushDestroys();
+  if (!deferring() && !flushing_) FlushDestroys();
 }
 
 void Engine::CollectComponents(GameObject& go, std::vector<Component*>& out, bool onlyActive) {
@@ -279,6 +279,14 @@ void Engine::Unregister(Component& c) {
 }
 
 void Engine::FlushDestroys() {
+  // A Destroy from an OnDisable/OnDestroy hook only queues: this loop picks it up, so no nested
+  // flush frees a tree that an outer one is still walking.
+  if (flushing_) return;
+  struct Guard {
+    bool& flag;
+    explicit Guard(bool& f) : flag(f) { flag = true; }
+    ~Guard() { flag = false; }
+  } guard(flushing_);
   // OnDestroy may destroy more objects; keep going until nothing new is queued.
   for (int round = 0; round < 64 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
     std::vector<ObjectHandle> objects;

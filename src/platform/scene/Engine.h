@@ -258,6 +258,7 @@ class Engine {
   Engine* previous_ = nullptr;
   bool inFrame_ = false;
   int deferDepth_ = 0;
+  bool flushing_ = false;
   bool paused_ = false;
   bool quit_ = false;
   bool listsDirty_ = false;
