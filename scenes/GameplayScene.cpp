@@ -11,6 +11,7 @@
 #include "gameplay/LevelManager.h"
 #include "platform/render/Camera.h"
 #include "quests/QuestsManager.h"
+#include "scenes/MainMenuScene.h"
 #include "scenes/UiBuild.h"
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
@@ -449,6 +450,7 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   GameObject& root = engine.CreateObject("Gameplay");
   s.root = &root;
   BuildManagers(root, values, s);
+  BuildSoundManager(root, "SfxVolume");  // the car's sounds play through the effects mixer volume
   ReferenceManager& refs = *s.references;
   UIManager& ui = *s.ui;
 

@@ -1,23 +1,171 @@
 #include "scenes/MainMenuScene.h"
 
-#include "foundation/PrefsAndLoadingConstants.h"
+#include "frontend/AudioPause.h"
+#include "frontend/MainMenuScript.h"
+#include "frontend/PersistentCanvas.h"
+#include "frontend/Rotation.h"
+#include "frontend/SoundManager.h"
+#include "frontend/VolumeMenuScript.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/ClipSynth.h"
 #include "scenes/GameScenes.h"
 #include "scenes/UiBuild.h"
 
 namespace scenes {
 
-void BuildMainMenuScene(eng::Engine& engine) {
-  using namespace ui;
-  eng::GameObject& canvas = Canvas(engine, "MenuCanvas", 0);
-  eng::GameObject& menu = Panel(canvas, "MenuPanel", "TRAILMOOR", true);
-  eng::Button& play = Button(menu, "PLAY", "PLAY", {0.f, 40.f}, {360.f, 130.f});
-  eng::GameObject& loading = Panel(canvas, "LoadingPanel", "LOADING");
+namespace {
 
-  eng::Ref<eng::GameObject> loadingRef = &loading;
-  play.AddListener([loadingRef] {
-    if (eng::GameObject* l = loadingRef.get()) l->SetActive(true);
-    PrefsAndLoadingConstants::LoadNextLevelwithAsync(kMainMenuScene);
+using eng::GameObject;
+
+template <class C>
+void OnClick(eng::Button& button, C& target, void (C::*fn)()) {
+  eng::Ref<C> ref = &target;
+  button.AddListener([ref, fn] {
+    if (C* c = ref.get()) (c->*fn)();
   });
+}
+
+eng::AudioSource& Source(GameObject& parent, const char* name, const char* clip, bool loop, const char* group) {
+  GameObject& go = parent.CreateChild(name);
+  auto& s = go.AddComponent<eng::AudioSource>();
+  if (clip[0] != '\0') s.clip = eng::AudioClips::Get(clip);
+  s.loop = loop;
+  s.group = group;
+  return s;
+}
+
+void BuildSettingsPanel(GameObject& settings, MainMenuScript& menu) {
+  using namespace ui;
+  auto& volume = settings.AddComponent<VolumeMenuScript>();
+  eng::Button& soundOn = Button(settings, "SoundOnButton", "SOUND: OFF", {0.f, 100.f}, {360.f, 100.f});
+  eng::Button& soundOff = Button(settings, "SoundOffButton", "SOUND: ON", {0.f, 100.f}, {360.f, 100.f});
+  eng::Button& musicOn = Button(settings, "MusicOnButton", "MUSIC: OFF", {0.f, -30.f}, {360.f, 100.f});
+  eng::Button& musicOff = Button(settings, "MusicOffButton", "MUSIC: ON", {0.f, -30.f}, {360.f, 100.f});
+  eng::Button& back = Button(settings, "BackButton", "BACK", {0.f, -200.f});
+  volume.soundOnButton = &soundOn.gameObject();
+  volume.soundOffButton = &soundOff.gameObject();
+  volume.musicOnButton = &musicOn.gameObject();
+  volume.musicOffButton = &musicOff.gameObject();
+  eng::Ref<VolumeMenuScript> v = &volume;
+  soundOn.AddListener([v] { if (VolumeMenuScript* s = v.get()) s->SoundVolumeSet(true); });
+  soundOff.AddListener([v] { if (VolumeMenuScript* s = v.get()) s->SoundVolumeSet(false); });
+  musicOn.AddListener([v] { if (VolumeMenuScript* s = v.get()) s->MusicVolumeSet(true); });
+  musicOff.AddListener([v] { if (VolumeMenuScript* s = v.get()) s->MusicVolumeSet(false); });
+  OnClick(back, menu, &MainMenuScript::CloseSettings);
+}
+
+void BuildMoreGamesPanel(GameObject& panel, MainMenuScript& menu, const MainMenuValues& values) {
+  using namespace ui;
+  auto& handler = panel.AddComponent<MoreGamesHandler>();
+  handler._gamesForAndroid = values.moreGames;
+  handler.moreGamePanel = &panel;
+  GameObject& holder = Element(panel, "Content", {0.f, 60.f}, {900.f, 500.f});
+  handler.contentHolder = &holder;
+  // The row template sits outside the content holder, hidden; rows are copies of it.
+  eng::Button& row = Button(panel, "GameRowTemplate", "", {0.f, 0.f}, {260.f, 260.f});
+  row.gameObject().SetActive(false);
+  handler.moreGameTemplate = &row.gameObject();
+  eng::Button& store = Button(panel, "StorePageButton", "ALL GAMES", {-150.f, -330.f});
+  OnClick(store, menu, &MainMenuScript::MoreGames);
+  eng::Button& close = Button(panel, "CloseButton", "CLOSE", {150.f, -330.f});
+  OnClick(close, handler, &MoreGamesHandler::ClosePanel);
+}
+
+void BuildPersistentCanvas(eng::Engine& engine) {
+  using namespace ui;
+  GameObject& canvas = Canvas(engine, "PersistentCanvas", 100);
+  auto& persistent = canvas.AddComponent<PersistentCanvas>();
+  GameObject& notice = Panel(canvas, "NoInternetPanel", "NO INTERNET");
+  Label(notice, "Message", "Check your connection to keep playing.", {0.f, 0.f}, {1200.f, 80.f});
+  persistent.noInternetPanel = &notice;
+}
+
+}  // namespace
+
+const MainMenuValues& DefaultMainMenuValues() {
+  static const MainMenuValues values;
+  return values;
+}
+
+SoundManager& BuildSoundManager(eng::GameObject& parent, const std::string& carMixerParameter) {
+  GameObject& root = parent.CreateChild("SoundManager");
+  // Built inactive and switched on at the end, so the board starts with its sources in place.
+  root.SetActive(false);
+  auto& board = root.AddComponent<SoundManager>();
+  eng::AudioSource& music = Source(root, "backgroundSource", "music", true, "Music");
+  music.gameObject().AddComponent<AudioPause>().isMusic = true;
+  eng::AudioSource& effects = Source(root, "mainSource", "", false, "Sfx");
+  auto& effectsPause = effects.gameObject().AddComponent<AudioPause>();
+  effectsPause.isSound = true;
+  // The board itself keeps the car's mixer silent while the application is paused.
+  effectsPause.isAudioMixer = !carMixerParameter.empty();
+  board.backgroundSource = &music;
+  board.mainSource = &effects;
+  board.fuelFillSource = &Source(root, "fuelFillSource", "fuel", true, "Sfx");
+  board.waterFillingSource = &Source(root, "waterFillingSource", "fuel", true, "Sfx");
+  board.engineOilFillingSource = &Source(root, "engineOilFillingSource", "fuel", true, "Sfx");
+  board.typingSource = &Source(root, "typingSource", "click", true, "Sfx");
+  board.ConveyorBeltSound = &Source(root, "ConveyorBeltSound", "engine", true, "Sfx");
+  board.bottleDropSound = &Source(root, "bottleDropSound", "hit", false, "Sfx");
+  board.AnimalHit = &Source(root, "AnimalHit", "hit", false, "Sfx");
+  board.Traffic_Hit = &Source(root, "Traffic_Hit", "", false, "Sfx");
+  board.FootStepsSound = &Source(root, "FootStepsSound", "footstep", true, "Sfx");
+  board._CarAudioMixers = carMixerParameter;
+
+  using eng::AudioClips;
+  board.gameBackgroundClip = AudioClips::Get("music");
+  board.insideCarClip = {AudioClips::Get("music")};
+  board.buttonClickClip = board.tickClip = board.productSelectionClip = board.tapHoldClip = AudioClips::Get("click");
+  board.nozzlePickupClip = board.pickupClip = board.needleClip = AudioClips::Get("click");
+  board.errorClip = board.beepClip = board.CashClip = board.buyFuelClip = AudioClips::Get("beep");
+  board.levelUpClip = board.rpDeductClip = board.tutorialCompleteClip = AudioClips::Get("beep");
+  board.carDoorOpenAudioClip = board.carDoorCloseAudioClip = AudioClips::Get("door");
+  board.doorOpenAudioClip = board.doorCloseAudioClip = AudioClips::Get("door");
+  board.Door_Open = board.Door_Close = AudioClips::Get("door");
+  board.Hello_Pick = board.Come_In = board.Bye_Drop = AudioClips::Get("beep");
+  board.BottleDropClip = board.HitSound = board.Car_Hit_Sound = AudioClips::Get("hit");
+  board.Footsteps_Sound = AudioClips::Get("footstep");
+  root.SetActive(true);
+  return board;
+}
+
+void BuildMainMenuScene(eng::Engine& engine, const MainMenuValues& values) {
+  using namespace ui;
+  GameObject& root = engine.CreateObject("MainMenu");
+  BuildSoundManager(root);
+
+  GameObject& canvas = Canvas(engine, "MenuCanvas", 0);
+  auto& menu = canvas.AddComponent<MainMenuScript>();
+  menu.moreGamesLink = values.moreGamesLink;
+  menu.privacyPolicyLink = values.privacyPolicyLink;
+
+  GameObject& main = Panel(canvas, "MenuPanel", "TRAILMOOR", true);
+  menu.mainMenuPanel = &main;
+  menu.playBtn = &Button(main, "PLAY", "PLAY", {0.f, 40.f}, {360.f, 130.f});
+  menu.settingsBtn = &Button(main, "SettingsButton", "SETTINGS", {0.f, -110.f});
+  menu.moreGamesBtn = &Button(main, "MoreGamesButton", "MORE GAMES", {-260.f, -230.f});
+  menu.rateUsBtn = &Button(main, "RateUsButton", "RATE US", {0.f, -230.f});
+  menu.PrivacyBtn = &Button(main, "PrivacyButton", "PRIVACY", {260.f, -230.f});
+
+  GameObject& settings = Panel(canvas, "SettingsPanel", "SETTINGS");
+  menu.settingsPanel = &settings;
+  BuildSettingsPanel(settings, menu);
+
+  GameObject& loading = Panel(canvas, "LoadingPanel", "LOADING");
+  menu.loadingPanel = &loading;
+  eng::Image& bar = FillBar(loading, "LoadingBar", {0.f, -120.f}, {900.f, 40.f}, kButtonColor, kCenter, 0.f);
+  menu.loadingBar = &bar;
+  GameObject& spinner = Element(loading, "Spinner", {0.f, 60.f}, {120.f, 120.f});
+  AddImage(spinner, kWhite, "spinner");
+  auto& spin = spinner.AddComponent<Rotation>();
+  spin.speed = values.spinnerSpeed;
+  spin.diraction = {0.f, 0.f, -1.f};
+
+  GameObject& moreGames = Panel(canvas, "MoreGamesPanel", "MORE GAMES");
+  menu.MoreGamesPanel = &moreGames;
+  BuildMoreGamesPanel(moreGames, menu, values);
+
+  BuildPersistentCanvas(engine);
 }
 
 }  // namespace scenes

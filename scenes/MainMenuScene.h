@@ -1,10 +1,35 @@
 #pragma once
-// The main menu (index 0): the play button that loads the gameplay scene in the background behind a
-// loading screen. The settings switches, links and more-games list are added by later work.
+// The main menu (index 0): play behind a loading screen, the settings switches, rate us, more games
+// and privacy, and the persistent canvas with the no-internet notice. Also builds the sound board
+// that each scene carries.
+#include <string>
+#include <vector>
+
+#include "frontend/MoreGamesHandler.h"
 #include "platform/scene/Engine.h"
+
+class SoundManager;
 
 namespace scenes {
 
-void BuildMainMenuScene(eng::Engine& engine);
+// The menu's tunable values, in one place.
+struct MainMenuValues {
+  std::string moreGamesLink = "https://trailmoor.example/more-games";
+  std::string privacyPolicyLink = "https://trailmoor.example/privacy";
+  std::vector<GameInfo> moreGames = {
+      {"Trailmoor Trucks", "button", "https://trailmoor.example/games/trucks"},
+      {"Trailmoor Rally", "button", "https://trailmoor.example/games/rally"},
+  };
+  float spinnerSpeed = 90.f;  // degrees per second of the loading spinner
+};
+
+const MainMenuValues& DefaultMainMenuValues();
+
+void BuildMainMenuScene(eng::Engine& engine, const MainMenuValues& values = DefaultMainMenuValues());
+
+// A SoundManager under `parent` with its sources (music and effects kept in line with the settings
+// by AudioPause) and the synthesised clips. `carMixerParameter` names the mixer volume the car's
+// sounds go through ("" for none).
+SoundManager& BuildSoundManager(eng::GameObject& parent, const std::string& carMixerParameter = "");
 
 }  // namespace scenes

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Device.h"
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/SmokeScene.h"
 #include "platform/log/Log.h"
@@ -145,10 +146,11 @@ std::optional<std::string> ReadFile(const std::string& path) {
   return text.str();
 }
 
-// The game's options that the window only passes on. Offline play belongs to the game's services;
-// until they read it, it is announced in the log so a run shows it was asked for.
+// The game's options that the window only passes on: --offline makes the reachability query answer
+// "no connection", so the no-internet panel and the services behave as on a phone without network.
 void ApplyGameOptions(scenario::GameHost& host, const eng::DesktopOptions& o) {
-  if (o.offline) eng::log::Debug("trailmoor: --offline: the game runs without network services");
+  eng::Device::SetInternetReachable(!o.offline);
+  if (o.offline) eng::log::Debug("trailmoor: --offline: the game runs as without an internet connection");
 }
 
 struct ScreenshotLine {

@@ -54,7 +54,8 @@ TEST_F(SceneLoading, PlayButtonStartsTheGameplayScene) {
   ASSERT_NE(play, nullptr);
   ASSERT_TRUE(play->GetComponent<eng::Button>()->Click());
   EXPECT_TRUE(engine().Find("LoadingPanel")->activeSelf());
-  for (int i = 0; i < 10 && engine().sceneIndex() != scenes::kGameplayScene; ++i) Frame();
+  // The menu waits a second before it starts loading, then the load takes a few frames.
+  for (int i = 0; i < 200 && engine().sceneIndex() != scenes::kGameplayScene; ++i) Frame();
   EXPECT_EQ(engine().sceneIndex(), scenes::kGameplayScene);
   Frame();
   EXPECT_NE(LevelManager::Instance(), nullptr);

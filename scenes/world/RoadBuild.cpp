@@ -1,0 +1,511 @@
+#include "scenes/world/RoadBuild.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "platform/log/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshLibrary.h"
+#include "platform/render/MeshRenderer.h"
+#include "vehicle/CarController.h"
+#include "vehicle/CarManager.h"
+#include "world/BarrierHandler.h"
+#include "world/CarLink.h"
+#include "world/Destroyable.h"
+#include "world/ParentRespawnDetection.h"
+#include "world/PatchObjects.h"
+#include "world/RespawnOnHit.h"
+#include "world/RoadGenerator.h"
+#include "world/RoadTrigger.h"
+#include "world/StuckCollisionForRespawn.h"
+#include "world/scattering.h"
+
+namespace scenes {
+
+namespace {
+
+using eng::GameObject;
+using MeshPtr = std::shared_ptr<const eng::Mesh>;
+using Materials = std::vector<eng::Material>;
+
+constexpr int kChunks = RoadGenerator::kChunkCount;
+constexpr float kTau = 6.2831853f;
+
+// ---------------------------------------------------------------- small helpers
+
+// A fixed little generator, so the scenery is the same on every run whatever the game's seed.
+class Scatter {
+ public:
+  explicit Scatter(unsigned seed) : s_(seed * 2654435761u + 1u) {}
+  float Next() {
+    s_ = s_ * 1664525u + 1013904223u;
+    return static_cast<float>(s_ >> 8) / 16777216.f;
+  }
+  float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
+  int Pick(int n) { return std::min(n - 1, static_cast<int>(Next() * static_cast<float>(n))); }
+
+ private:
+  unsigned s_;
+};
+
+GameObject& Child(GameObject& parent, std::string name, glm::vec3 position = glm::vec3(0.f),
+                  glm::vec3 euler = glm::vec3(0.f), glm::vec3 scale = glm::vec3(1.f)) {
+  GameObject& go = parent.CreateChild(std::move(name));
+  go.transform().SetLocalPosition(position);
+  if (euler != glm::vec3(0.f)) go.transform().SetLocalEulerAngles(euler);
+  if (scale != glm::vec3(1.f)) go.transform().SetLocalScale(scale);
+  return go;
+}
+
+void Draw(GameObject& go, MeshPtr mesh, Materials materials) {
+  auto& r = go.AddComponent<eng::MeshRenderer>();
+  r.mesh = std::move(mesh);
+  r.materials = std::move(materials);
+}
+
+Materials Paint(const char* name, glm::vec3 rgb) { return {eng::Material{name, glm::vec4(rgb, 1.f)}}; }
+
+// A unit box from the library, placed and sized by the object's transform.
+GameObject& Block(GameObject& parent, std::string name, glm::vec3 center, glm::vec3 size, glm::vec3 rgb,
+                  glm::vec3 euler = glm::vec3(0.f)) {
+  GameObject& go = Child(parent, std::move(name), center, euler, size);
+  Draw(go, eng::MeshLibrary::Get("box"), Paint("Paint", rgb));
+  return go;
+}
+
+eng::BoxCollider& Collider(GameObject& go, glm::vec3 size, glm::vec3 center = glm::vec3(0.f), bool trigger = false) {
+  auto& c = go.AddComponent<eng::BoxCollider>();
+  c.SetSize(size);
+  c.SetCenter(center);
+  c.SetIsTrigger(trigger);
+  return c;
+}
+
+// ---------------------------------------------------------------- terrain
+
+// The ground either side of the road: flat across the valley, hills beyond. Heights repeat every
+// full cycle of the four chunks, so patches and laps meet without steps.
+struct TerrainShape {
+  float startX;  // where this patch starts along the road
+  float cycle;
+  float flat;
+};
+
+float TerrainHeight(float x, float z, void* user) {
+  const auto* t = static_cast<const TerrainShape*>(user);
+  const float along = kTau * (x + t->startX) / t->cycle;
+  const float away = glm::smoothstep(t->flat - 4.f, t->flat + 26.f, std::abs(z));
+  const float hills = 5.f * std::sin(4.f * along + 0.7f) * std::cos(z * 0.045f) +
+                      2.f * std::sin(10.f * along + z * 0.08f) + 0.8f * std::sin(32.f * along + z * 0.21f);
+  return away * (hills + 7.f) - 0.06f;
+}
+
+MeshPtr PatchTerrain(const RoadValues& v, float startX) {
+  TerrainShape shape{startX, 4.f * v.chunkLength(), v.valleyHalfWidth};
+  eng::MeshBuilder mb("terrain_patch");
+  const int cellsX = std::max(1, static_cast<int>(v.patchLength / 10.f));
+  const int cellsZ = std::max(1, static_cast<int>(v.terrainWidth / 10.f));
+  mb.AddGrid({v.patchLength * 0.5f, 0.f, 0.f}, v.patchLength, v.terrainWidth, cellsX, cellsZ, &TerrainHeight, &shape);
+  return mb.Build();
+}
+
+// ---------------------------------------------------------------- shared art
+
+struct Art {
+  MeshPtr road, guardRail, fence;
+  std::array<MeshPtr, 3> pines, rounds;
+  Materials roadPaint, pinePaint, roundPaint, fencePaint, groundPaint;
+};
+
+Art MakeArt(const RoadValues& v) {
+  Art a;
+  a.road = eng::meshes::RoadSegment(v.patchLength, v.roadWidth, 2);
+  a.roadPaint = eng::MeshLibrary::DefaultMaterials("road");
+  for (unsigned i = 0; i < 3; ++i) {
+    a.pines[i] = eng::meshes::PineTree(i + 1);
+    a.rounds[i] = eng::meshes::RoundTree(i + 1);
+  }
+  a.pinePaint = eng::MeshLibrary::DefaultMaterials("tree_pine");
+  a.roundPaint = eng::MeshLibrary::DefaultMaterials("tree_round");
+  a.fence = eng::meshes::Fence(v.patchLength * 0.8f);
+  a.fencePaint = eng::MeshLibrary::DefaultMaterials("fence");
+  // A guard rail along +X: posts every 4 m under one rail.
+  eng::MeshBuilder rail("guard_rail");
+  const float length = v.patchLength * 0.75f;
+  for (float x = 0.f; x <= length + 0.01f; x += 4.f) rail.AddBox({x, 0.35f, 0.f}, {0.12f, 0.7f, 0.12f});
+  rail.AddBox({length * 0.5f, 0.62f, 0.08f}, {length, 0.3f, 0.05f});
+  a.guardRail = rail.Build();
+  a.groundPaint = Paint("Ground", {0.47f, 0.62f, 0.3f});
+  return a;
+}
+
+// ---------------------------------------------------------------- templates outside the chunks
+
+// Pieces that fly apart when a destroyable bursts: each on its own body, pushed along its forward
+// direction, which fans out and tilts up.
+GameObject& DebrisTemplate(GameObject& holder, const char* name, glm::vec3 rgb, const RoadValues& v) {
+  GameObject& root = Child(holder, name);
+  const float yaws[] = {-50.f, 0.f, 50.f};
+  for (int i = 0; i < 3; ++i) {
+    GameObject& piece = Block(root, "Piece_" + std::to_string(i), {0.f, 0.6f + 0.2f * static_cast<float>(i), 0.f},
+                              {0.9f, 0.12f, 0.3f}, rgb, {-25.f, yaws[i], 0.f});
+    auto& body = piece.AddComponent<eng::Rigidbody>();
+    body.mass = 3.f;
+    Collider(piece, glm::vec3(1.f));
+    piece.AddComponent<scattering>().forceValue = v.debrisPush;
+  }
+  return root;
+}
+
+struct HurdleSet {
+  std::array<GameObject*, 4> types{};
+};
+
+HurdleSet HurdleTemplates(GameObject& holder) {
+  HurdleSet h;
+  // Cones across a lane.
+  GameObject& cones = Child(holder, "Hurdle_Cones");
+  for (int i = 0; i < 3; ++i) {
+    GameObject& cone = Child(cones, "Cone_" + std::to_string(i), {0.f, 0.f, -1.f + static_cast<float>(i)}, {},
+                             {0.55f, 0.8f, 0.55f});
+    Draw(cone, eng::MeshLibrary::Get("cone"), Paint("Plastic", {0.95f, 0.45f, 0.1f}));
+  }
+  Collider(cones, {0.6f, 0.8f, 2.6f}, {0.f, 0.4f, 0.f});
+  h.types[0] = &cones;
+  // Two oil drums.
+  GameObject& drums = Child(holder, "Hurdle_Drums");
+  for (int i = 0; i < 2; ++i) {
+    GameObject& drum = Child(drums, "Drum_" + std::to_string(i), {0.f, 0.f, i == 0 ? -0.6f : 0.6f}, {}, {1.1f, 1.f, 1.1f});
+    Draw(drum, eng::MeshLibrary::Get("cylinder"), Paint("Steel", {0.2f, 0.35f, 0.6f}));
+  }
+  Collider(drums, {1.1f, 1.f, 2.3f}, {0.f, 0.5f, 0.f});
+  h.types[1] = &drums;
+  // A fallen rock.
+  GameObject& rock = Child(holder, "Hurdle_Rock");
+  GameObject& stone = Child(rock, "Stone", {}, {0.f, 30.f, 0.f}, glm::vec3(1.6f));
+  Draw(stone, eng::MeshLibrary::Get("rock"), eng::MeshLibrary::DefaultMaterials("rock"));
+  Collider(rock, {1.8f, 1.2f, 1.8f}, {0.f, 0.6f, 0.f});
+  h.types[2] = &rock;
+  // Stacked crates.
+  GameObject& crates = Child(holder, "Hurdle_Crates");
+  Block(crates, "Crate_0", {0.f, 0.5f, -0.6f}, glm::vec3(1.f), {0.6f, 0.45f, 0.25f});
+  Block(crates, "Crate_1", {0.f, 0.5f, 0.6f}, glm::vec3(1.f), {0.55f, 0.4f, 0.22f}, {0.f, 12.f, 0.f});
+  Block(crates, "Crate_2", {0.f, 1.4f, 0.f}, glm::vec3(0.8f), {0.6f, 0.45f, 0.25f}, {0.f, -8.f, 0.f});
+  Collider(crates, {1.2f, 1.8f, 2.4f}, {0.f, 0.9f, 0.f});
+  h.types[3] = &crates;
+  for (GameObject* t : h.types) t->tag = "Hurdle";
+  return h;
+}
+
+// ---------------------------------------------------------------- pieces of a patch
+
+// A boom that swings up while the player is near it. The gate is turned a quarter so the boom lies
+// along the road and swings about the road's cross axis; its zone covers both sides of the boom.
+BarrierHandler& Gate(GameObject& parent, const char* name, glm::vec3 position, float length, const RoadValues& v) {
+  GameObject& gate = Child(parent, name, position, {0.f, 90.f, 0.f});
+  GameObject& post = Child(gate, "Post", {}, {}, {0.25f, 1.3f, 0.25f});
+  Draw(post, eng::MeshLibrary::Get("cylinder"), Paint("Steel", {0.3f, 0.3f, 0.32f}));
+  Collider(post, glm::vec3(1.f), {0.f, 0.5f, 0.f});
+  GameObject& pivot = Child(gate, "Barrier", {0.f, 1.1f, 0.f});
+  auto& barrier = pivot.AddComponent<BarrierHandler>();
+  barrier.speed = v.barrierSpeed;
+  barrier.doorDiraction = -1.f;  // the boom's free end goes up
+  GameObject& arm = Block(pivot, "Arm", {0.f, 0.f, length * 0.5f}, {0.12f, 0.12f, length}, {0.9f, 0.15f, 0.12f});
+  Collider(arm, glm::vec3(1.f));
+  GameObject& zone = Child(gate, "GateZone", {0.f, 2.f, length * 0.5f});
+  Collider(zone, {10.f, 4.f, length + 4.f}, {}, true);
+  auto& trigger = zone.AddComponent<RoadTrigger>();
+  trigger.action = RoadTriggerAction::SwingBarrier;
+  trigger.barrier = &barrier;
+  return barrier;
+}
+
+void GasStation(GameObject& patch, const RoadValues& v) {
+  GameObject& station = Child(patch, "GasStation", {45.f, 0.f, -16.f});
+  GameObject& building = Child(station, "Building");
+  eng::AddMesh(building, "gas_station");
+  Collider(building, {9.f, 3.2f, 6.f}, {0.f, 1.6f, -9.f});
+  for (int i = 0; i < 2; ++i) {
+    GameObject& pump = Child(station, "Pump_" + std::to_string(i), {i == 0 ? -1.8f : 1.8f, 0.f, 0.f});
+    Collider(pump, {0.8f, 1.5f, 0.55f}, {0.f, 0.75f, 0.f});
+  }
+  // The forecourt gate across the drive from the road.
+  Gate(station, "Gate", {-6.f, 0.f, 8.f}, 10.f, v);
+}
+
+void BusStop(GameObject& patch, const RoadValues& v) {
+  const float z = -(v.roadWidth * 0.5f + 3.5f);
+  GameObject& stop = Child(patch, "BusStop", {v.patchLength * 0.5f, 0.f, z});
+  const glm::vec3 frame{0.35f, 0.38f, 0.42f};
+  Block(stop, "Floor", {0.f, 0.07f, 0.f}, {4.f, 0.14f, 2.f}, {0.6f, 0.6f, 0.58f});
+  Block(stop, "Back", {0.f, 1.3f, -0.95f}, {4.f, 2.4f, 0.1f}, {0.55f, 0.7f, 0.8f});
+  Block(stop, "Roof", {0.f, 2.55f, -0.1f}, {4.4f, 0.12f, 2.4f}, frame);
+  Block(stop, "Bench", {0.f, 0.5f, -0.6f}, {3.f, 0.1f, 0.5f}, {0.5f, 0.35f, 0.2f});
+  GameObject& pole = Child(stop, "SignPole", {2.6f, 0.f, 0.8f}, {}, {0.1f, 2.8f, 0.1f});
+  Draw(pole, eng::MeshLibrary::Get("cylinder"), Paint("Steel", frame));
+  Block(stop, "Sign", {2.6f, 2.6f, 0.8f}, {0.7f, 0.45f, 0.05f}, {0.95f, 0.8f, 0.1f});
+  Collider(stop, {4.2f, 2.6f, 2.2f}, {0.f, 1.3f, -0.1f});
+  // Where the hitch-hikers wait and the stop's trigger, for the lift quest.
+  Child(stop, "Candidates", {0.f, 0.f, 0.3f});
+  GameObject& check = Child(stop, "StopTrigger", {0.f, 1.5f, 3.f});
+  Collider(check, {8.f, 3.f, 5.f}, {}, true);
+  check.SetActive(false);
+}
+
+void Destroyables(GameObject& patch, const RoadValues& v, GameObject& crateDebris, GameObject& drumDebris,
+                  Scatter& dice) {
+  const float verge = v.roadWidth * 0.5f + 1.4f;
+  auto make = [&](std::string name, glm::vec3 at, bool crate) {
+    GameObject& go = Child(patch, std::move(name), at);
+    if (crate) {
+      go.transform().SetLocalScale(glm::vec3(0.9f));
+      go.transform().SetLocalPosition(at + glm::vec3(0.f, 0.45f, 0.f));
+      Draw(go, eng::MeshLibrary::Get("box"), Paint("Wood", {0.62f, 0.46f, 0.26f}));
+      Collider(go, glm::vec3(1.f), {}, true);
+    } else {
+      go.transform().SetLocalScale({0.8f, 1.f, 0.8f});
+      Draw(go, eng::MeshLibrary::Get("cylinder"), Paint("Steel", {0.75f, 0.2f, 0.15f}));
+      Collider(go, glm::vec3(1.f), {0.f, 0.5f, 0.f}, true);
+    }
+    auto& d = go.AddComponent<Destroyable>();
+    d.isReuse = true;
+    d.waitForReuse = v.destroyableReuseSeconds;
+    d.debrisObjects.emplace_back(crate ? &crateDebris : &drumDebris);
+    // TODO(render): burst effect (explosion_particles) once the renderer has particle effects.
+  };
+  make("Crate", {dice.Range(10.f, v.patchLength - 10.f), 0.f, -verge}, true);
+  make("Barrel", {dice.Range(10.f, v.patchLength - 10.f), 0.f, verge}, false);
+}
+
+void Trees(GameObject& patch, const Art& art, const RoadValues& v, float startX, Scatter& dice) {
+  GameObject& trees = Child(patch, "Trees");
+  TerrainShape shape{startX, 4.f * v.chunkLength(), v.valleyHalfWidth};
+  auto plant = [&](int i, float x, float z, bool solid) {
+    const bool pine = dice.Next() < 0.6f;
+    const int kind = dice.Pick(3);
+    GameObject& tree = Child(trees, "Tree_" + std::to_string(i), {x, TerrainHeight(x, z, &shape), z},
+                             {0.f, dice.Range(0.f, 360.f), 0.f}, glm::vec3(dice.Range(0.85f, 1.3f)));
+    Draw(tree, pine ? art.pines[kind] : art.rounds[kind], pine ? art.pinePaint : art.roundPaint);
+    if (solid) Collider(tree, {0.5f, 3.f, 0.5f}, {0.f, 1.5f, 0.f});
+  };
+  int i = 0;
+  // A few in the valley, where the car can reach them; more on the hills.
+  for (int k = 0; k < 4; ++k, ++i) {
+    const float side = k % 2 == 0 ? 1.f : -1.f;
+    plant(i, dice.Range(4.f, v.patchLength - 4.f), side * dice.Range(14.f, v.valleyHalfWidth - 6.f), true);
+  }
+  for (int k = 0; k < 8; ++k, ++i) {
+    const float side = k % 2 == 0 ? 1.f : -1.f;
+    plant(i, dice.Range(2.f, v.patchLength - 2.f), side * dice.Range(v.valleyHalfWidth + 4.f, v.terrainWidth * 0.45f), false);
+  }
+}
+
+struct PatchParts {
+  GameObject* patch = nullptr;
+  GameObject* carSpawn = nullptr;
+  GameObject* playerSpawn = nullptr;
+  ParentRespawnDetection* respawn = nullptr;
+};
+
+PatchParts Patch(GameObject& chunk, int chunkIndex, int k, const Art& art, const RoadValues& v, GameObject& crateDebris,
+                 GameObject& drumDebris) {
+  const float L = v.patchLength;
+  const float startX = static_cast<float>(chunkIndex) * v.chunkLength() + static_cast<float>(k) * L;
+  Scatter dice(v.scenerySeed + static_cast<unsigned>(chunkIndex * 131 + k * 17));
+  PatchParts parts;
+  GameObject& patch = Child(chunk, "Patch_" + std::to_string(k), {static_cast<float>(k) * L, 0.f, 0.f});
+  parts.patch = &patch;
+
+  GameObject& entry = Child(patch, "EntryTrigger");
+  Collider(entry, {2.f, 8.f, 2.f * v.valleyHalfWidth}, {1.f, 4.f, 0.f}, true);
+  auto& enter = entry.AddComponent<RoadTrigger>();
+  enter.action = RoadTriggerAction::EnterPatch;
+  enter.index = k;
+
+  GameObject& ground = Child(patch, "Ground");
+  ground.tag = "Ground";
+  Collider(ground, {L, 1.f, 2.f * v.valleyHalfWidth}, {L * 0.5f, -0.5f, 0.f});
+  GameObject& road = Child(patch, "Road", {}, {0.f, 90.f, 0.f});
+  Draw(road, art.road, art.roadPaint);
+  GameObject& terrain = Child(patch, "Terrain");
+  Draw(terrain, PatchTerrain(v, startX), art.groundPaint);
+  for (int side = 0; side < 2; ++side) {
+    GameObject& wall = Child(patch, side == 0 ? "SideWall_L" : "SideWall_R",
+                             {0.f, 0.f, (side == 0 ? 1.f : -1.f) * v.valleyHalfWidth});
+    Collider(wall, {L, 12.f, 1.f}, {L * 0.5f, 6.f, 0.f});
+  }
+
+  // Restore points: the car on the right-hand lane, the player on the verge beside it.
+  parts.carSpawn = &Child(patch, "CarSpawn", {15.f, 0.6f, -v.laneOffset});
+  parts.playerSpawn = &Child(patch, "PlayerSpawn", {15.f, 1.f, -(v.roadWidth * 0.5f + 3.f)});
+
+  // Two respawn triggers across the road; the first one's spawn position is the patch's restore point.
+  GameObject& respawn = Child(patch, "Respawn");
+  auto& detection = respawn.AddComponent<ParentRespawnDetection>();
+  const float at[] = {2.f, L * 0.5f};
+  for (int i = 0; i < 2; ++i) {
+    GameObject& t = Child(respawn, i == 0 ? "Respawn_A" : "Respawn_B", {at[i], 0.f, 0.f});
+    Collider(t, {1.f, 6.f, v.roadWidth + 4.f}, {0.f, 3.f, 0.f}, true);
+    auto& s = t.AddComponent<StuckCollisionForRespawn>();
+    s._spawn_Position = &Child(t, "SpawnPosition", {8.f, 0.5f, -v.laneOffset});
+    detection._Collision_Detection_To_Respawn.emplace_back(&s);
+  }
+  parts.respawn = &detection;
+
+  Trees(patch, art, v, startX, dice);
+  if (k % 2 == 0) {
+    GameObject& fence = Child(patch, "Fence", {L * 0.1f, 0.f, v.roadWidth * 0.5f + 6.f}, {0.f, 90.f, 0.f});
+    Draw(fence, art.fence, art.fencePaint);
+    Collider(fence, {0.2f, 1.1f, L * 0.8f}, {0.f, 0.55f, L * 0.4f});
+  } else {
+    GameObject& rail = Child(patch, "GuardRail", {L * 0.125f, 0.f, -(v.roadWidth * 0.5f + 1.9f)});
+    Draw(rail, art.guardRail, Paint("Steel", {0.72f, 0.74f, 0.76f}));
+    Collider(rail, {L * 0.75f, 0.9f, 0.3f}, {L * 0.375f, 0.45f, 0.f});
+  }
+  Destroyables(patch, v, crateDebris, drumDebris, dice);
+  return parts;
+}
+
+// ---------------------------------------------------------------- a chunk template
+
+GameObject& ChunkTemplate(GameObject& holder, int i, const Art& art, const RoadValues& v, GameObject& crateDebris,
+                          GameObject& drumDebris) {
+  const float L = v.patchLength;
+  GameObject& chunk = Child(holder, "Chunk_" + std::to_string(i), {static_cast<float>(i) * v.chunkLength(), 0.f, 0.f});
+  auto& po = chunk.AddComponent<PatchObjects>();
+  po._patch_No = i;
+
+  // Entering the chunk is the crossing; the wall at its last patch closes the road behind the player.
+  GameObject& start = Child(chunk, "StartTrigger");
+  Collider(start, {2.f, 8.f, 2.f * v.valleyHalfWidth}, {1.f, 4.f, 0.f}, true);
+  start.AddComponent<RoadTrigger>().action = RoadTriggerAction::CrossIntoChunk;
+  GameObject& end = Child(chunk, "EndWall", {static_cast<float>(v.patchesPerChunk - 1) * L, 0.f, 0.f});
+  Collider(end, {0.5f, 12.f, 2.f * v.valleyHalfWidth}, {0.f, 6.f, 0.f});
+  end.SetActive(false);
+  po.startCollider = &start;
+  po.endCollider = &end;
+
+  for (int k = 0; k < v.patchesPerChunk; ++k) {
+    PatchParts p = Patch(chunk, i, k, art, v, crateDebris, drumDebris);
+    po._patches.emplace_back(p.patch);
+    po._PlayerPositionToSpawn.emplace_back(p.carSpawn);
+    po._CarPositionToSpawn.emplace_back(p.playerSpawn);
+    po._Stuck_Collision.emplace_back(p.respawn);
+  }
+  auto patch = [&](int k) -> GameObject& { return *po._patches[std::min(k, v.patchesPerChunk - 1)]; };
+  if (i == 0) {
+    GasStation(patch(0), v);
+  } else {
+    BusStop(patch(i == 1 ? 2 : i == 2 ? 4 : 1), v);
+    Gate(patch(3), "FarmGate", {v.patchLength * 0.4f, 0.f, v.roadWidth * 0.5f + 9.f}, 8.f, v);
+  }
+
+  GameObject& rows = Child(chunk, "HurdlePoints");
+  const int points = HurdlePointsPerRow(v);
+  const float lanes[] = {-v.laneOffset, v.laneOffset, 0.f};
+  for (int r = 0; r < v.hurdleRows; ++r) {
+    GameObject& row = Child(rows, "Row_" + std::to_string(r), {v.hurdleRowStart, 0.f, lanes[r % 3]});
+    for (int j = 0; j < points; ++j) {
+      Child(row, "Point_" + std::to_string(j), {static_cast<float>(j) * v.hurdlePointSpacing, 0.f, 0.f});
+    }
+  }
+  po.hurdlePointParent = &rows;
+  return chunk;
+}
+
+std::vector<std::string> CheckValues(const RoadValues& v) {
+  std::vector<std::string> out;
+  if (v.patchesPerChunk < 1) out.push_back("RoadValues.patchesPerChunk is " + std::to_string(v.patchesPerChunk));
+  if (!(v.patchLength > 0.f) || !std::isfinite(v.patchLength)) {
+    out.push_back("RoadValues.patchLength is " + std::to_string(v.patchLength));
+  }
+  if (!(v.laneOffset > 0.f && v.laneOffset < v.roadWidth * 0.5f)) {
+    out.push_back("RoadValues.laneOffset " + std::to_string(v.laneOffset) + " is not on the right half of the road");
+  }
+  if (v.hurdleRows < 1) out.push_back("RoadValues.hurdleRows is " + std::to_string(v.hurdleRows));
+  const float rowEnd = v.hurdleRowStart + static_cast<float>(HurdlePointsPerRow(v) - 1) * v.hurdlePointSpacing;
+  if (rowEnd > v.chunkLength()) {
+    out.push_back("RoadValues: hurdle rows end at " + std::to_string(rowEnd) + " m, past the chunk's " +
+                  std::to_string(v.chunkLength()) + " m");
+  }
+  if (!(v.stuckDistance > 0.f)) out.push_back("RoadValues.stuckDistance is " + std::to_string(v.stuckDistance));
+  if (v.stuckPause < 0) out.push_back("RoadValues.stuckPause is " + std::to_string(v.stuckPause));
+  return out;
+}
+
+}  // namespace
+
+const RoadValues& DefaultRoadValues() {
+  static const RoadValues v;
+  return v;
+}
+
+int HurdlePointsPerRow(const RoadValues& v) {
+  return RoadGenerator::DeepestHurdlePoint(v.hurdleProbability, v.checkMiles) + 1;
+}
+
+RoadScene BuildRoad(eng::Engine& /*engine*/, GameObject& worldRoot, CarManager& carManager, const RoadValues& v) {
+  RoadScene s;
+  s.errors = CheckValues(v);
+  if (v.patchesPerChunk < 1 || !(v.patchLength > 0.f) || v.hurdleRows < 1) {
+    for (const auto& e : s.errors) eng::log::Error("road scene: " + e);
+    return s;  // nothing sensible can be laid out
+  }
+  const Art art = MakeArt(v);
+
+  GameObject& road = Child(worldRoot, "Road");
+  s.root = &road;
+  GameObject& templates = Child(road, "RoadTemplates");
+  templates.SetActive(false);  // templates are copied, never run
+  s.templates = &templates;
+  GameObject& crateDebris = DebrisTemplate(templates, "Debris_Crate", {0.62f, 0.46f, 0.26f}, v);
+  GameObject& drumDebris = DebrisTemplate(templates, "Debris_Drum", {0.75f, 0.2f, 0.15f}, v);
+  const HurdleSet hurdles = HurdleTemplates(templates);
+  for (int i = 0; i < kChunks; ++i) {
+    s.chunkTemplates[i] = &ChunkTemplate(templates, i, art, v, crateDebris, drumDebris);
+  }
+
+  GameObject& chunks = Child(road, "Chunks");
+  s.chunksParent = &chunks;
+  GameObject& startWall = Child(road, "RoadStartWall", {-0.5f, 0.f, 0.f});
+  Collider(startWall, {1.f, 12.f, 2.f * v.valleyHalfWidth}, {0.f, 6.f, 0.f});
+
+  // The car's respawn point; the restore moves it to the saved patch's first respawn trigger.
+  GameObject& holder = Child(road, std::string(world::kRespawnPointName), {10.f, 0.5f, -v.laneOffset});
+  s.respawnPoint = &holder;
+  world::WireRespawnPoint(carManager, holder);
+
+  CarController* car = carManager.playerCar.get();
+  if (!car) s.errors.push_back("CarManager.playerCar is not set: the road has no car to restore or watch");
+
+  GameObject& generatorObject = Child(road, "RoadGenerator");
+  auto& g = generatorObject.AddComponent<RoadGenerator>();
+  s.generator = &g;
+  g.parentObject = &chunks;
+  for (GameObject* t : s.chunkTemplates) g.roadChunks.emplace_back(t);
+  g.newPatchPosition = {4.f * v.chunkLength(), 0.f, 0.f};
+  for (GameObject* t : hurdles.types) g._PatchHurdles._hurdlesTypes.emplace_back(t);
+  g._PatchHurdles.probability = v.hurdleProbability;
+  g.checkMiles = v.checkMiles;
+  if (car) g.PlayerCar = &car->gameObject();
+
+  GameObject& detector = Child(road, "StuckDetector");
+  auto& stuck = detector.AddComponent<RespawnOnHit>();
+  stuck.Car = car;
+  stuck.stuckDistance = v.stuckDistance;
+  stuck.time = v.stuckPause;
+  s.stuckDetector = &stuck;
+
+  for (std::string& e : g.CheckSceneValues()) s.errors.push_back(std::move(e));
+  for (const auto& e : s.errors) eng::log::Error("road scene: " + e);
+  return s;
+}
+
+}  // namespace scenes

@@ -1,0 +1,92 @@
+#pragma once
+// The endless road of the gameplay scene: the road generator, its four chunk templates (country road
+// with verges, terrain, trees, fences, guard rails, bus stops, a swinging gate, destroyable objects
+// and, in chunk 0, the gas station), their patches with spawn points, respawn triggers, patch and
+// chunk-crossing triggers, hurdle rows, the hurdle and debris templates, the car's respawn point
+// and the stuck detector.
+//
+// The road runs along +X from x = 0, centre line at z = 0; the car drives on the right-hand lane
+// (z < 0) facing +X, which is how reset() and the restore turn it.
+//
+// Hierarchy under the world root:
+//   Road/
+//     RoadGenerator                 the generator (a scene singleton)
+//     Chunks/Chunk_<i>/...          the four live chunks (made when the scene starts)
+//     RoadTemplates/ (inactive)     Chunk_0..3, Hurdle_*, Debris_*: templates, never live
+//     RoadStartWall                 closes the road behind the first chunk
+//     car_Positioning_Holder        the car's respawn point
+//     StuckDetector                 RespawnOnHit for the player car
+//   Chunk_<i>/
+//     StartTrigger (startCollider), EndWall (endCollider), HurdlePoints/Row_<r>/Point_<j>
+//     Patch_<k>/{EntryTrigger, Ground, Road, Terrain, SideWall_L/R, CarSpawn, PlayerSpawn,
+//                Respawn/{Respawn_A, Respawn_B}/SpawnPosition, Trees, Fence, GuardRail,
+//                Crate_/Barrel_ (destroyables), BusStop, FarmGate}
+//     Chunk_0/Patch_0/GasStation/{Building, Pump_0, Pump_1, Gate/Barrier/Arm, GateZone}
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/scene/Engine.h"
+
+class CarManager;
+class RoadGenerator;
+class RespawnOnHit;
+
+namespace scenes {
+
+// Every value the road is built from, in one place.
+struct RoadValues {
+  // Layout: four chunks of patchesPerChunk patches, each patchLength metres of road.
+  int patchesPerChunk = 5;
+  float patchLength = 80.f;
+  float roadWidth = 7.f;
+  float laneOffset = 1.75f;      // centre of the right-hand lane from the centre line
+  float valleyHalfWidth = 34.f;  // the flat ground either side of the road, closed by side walls
+  float terrainWidth = 200.f;
+
+  // Hurdles: the density progression, the stretch of hurdle points they spread over and the rows.
+  std::vector<float> hurdleProbability{0.1f, 0.125f, 0.2f, 0.25f};
+  float checkMiles = 20.f;
+  int hurdleRows = 3;
+  float hurdleRowStart = 80.f;    // first hurdle point, from the chunk's start
+  float hurdlePointSpacing = 12.f;
+
+  // The stuck detector.
+  float stuckDistance = 0.5f;  // metres the car must make in a second with the throttle held
+  int stuckPause = 5;          // seconds without detection after a respawn
+
+  // Barriers and destroyables.
+  float barrierSpeed = 2.5f;
+  float destroyableReuseSeconds = 100.f;
+  int debrisPush = 600;
+
+  unsigned scenerySeed = 1977u;
+
+  float chunkLength() const { return static_cast<float>(patchesPerChunk) * patchLength; }
+};
+
+const RoadValues& DefaultRoadValues();
+
+// What the builder made, for its caller while the scene is being built.
+struct RoadScene {
+  eng::GameObject* root = nullptr;
+  RoadGenerator* generator = nullptr;
+  eng::GameObject* chunksParent = nullptr;
+  eng::GameObject* templates = nullptr;
+  std::array<eng::GameObject*, 4> chunkTemplates{};
+  eng::GameObject* respawnPoint = nullptr;
+  RespawnOnHit* stuckDetector = nullptr;
+  // One line per value the road cannot run with, naming the object; each is also in the error log.
+  std::vector<std::string> errors;
+  bool ok() const { return errors.empty(); }
+};
+
+// Builds the road under `worldRoot`. The car manager's playerCar must be set: it is the car the road
+// restores, resets and watches. Call once, while the gameplay scene is being built.
+RoadScene BuildRoad(eng::Engine& engine, eng::GameObject& worldRoot, CarManager& carManager,
+                    const RoadValues& values = DefaultRoadValues());
+
+// The hurdle points one row needs for the densest step of `values`' progression.
+int HurdlePointsPerRow(const RoadValues& values);
+
+}  // namespace scenes
