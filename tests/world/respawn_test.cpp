@@ -1,0 +1,121 @@
+// The car's respawn point follows the triggers it passes, and a car stuck with the throttle held is
+// put back there.
+#include <gtest/gtest.h>
+
+#include "foundation/PrefKeys.h"
+#include "platform/input/TouchControls.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "tests/world/RoadFixture.h"
+#include "world/CarLink.h"
+#include "world/RespawnOnHit.h"
+#include "world/StuckCollisionForRespawn.h"
+
+namespace world_test {
+namespace {
+
+using eng::GameObject;
+
+class RespawnTest : public RoadFixture {
+ protected:
+  void Hold(bool gas) {
+    auto& controls = engine->system<eng::TouchControls>();
+    if (gas) {
+      controls.Press(eng::controls::kGas, eng::InputSource::Script);
+    } else {
+      controls.Release(eng::controls::kGas, eng::InputSource::Script);
+    }
+  }
+  void SitInCar() { store->SetInt(PrefKeys::PlayerInCar.key, 1); }
+  glm::vec3 RespawnPoint() { return road.respawnPoint->transform().position(); }
+  glm::vec3 ResetPlace() { return RespawnPoint() + glm::vec3(0.f, world::kResetHeight, 0.f); }
+  // Somewhere on the road away from the respawn point.
+  glm::vec3 StuckPlace() { return RespawnPoint() + glm::vec3(120.f, 0.f, 0.f); }
+};
+
+TEST_F(RespawnTest, TheRespawnPointMovesToTheLastTriggerTheCarPassed) {
+  StartScene();
+  GameObject& body = car();
+  body.tag = "Pick";
+  GameObject& shell = body.CreateChild("Body");
+  auto& collider = shell.AddComponent<eng::BoxCollider>();
+  body.AddComponent<eng::Rigidbody>().useGravity = false;
+  GameObject& walker = engine->CreateObject("Walker");
+  walker.tag = "Player";
+  auto& walkerCollider = walker.AddComponent<eng::BoxCollider>();
+
+  PatchObjects& chunk = slot(0);
+  for (const char* name : {"Respawn/Respawn_B", "Respawn/Respawn_A"}) {
+    for (int patch : {1, 2}) {
+      SCOPED_TRACE(std::string(name) + " of patch " + std::to_string(patch));
+      auto* trigger = chunk._patches[patch]->FindChild(name)->GetComponent<StuckCollisionForRespawn>();
+      trigger->OnTriggerEnter(collider);  // a collider of the car's body, tagged on the body
+      EXPECT_TRUE(Near(RespawnPoint(), trigger->_spawn_Position->transform().position()));
+    }
+  }
+  const glm::vec3 before = RespawnPoint();
+  chunk._patches[3]->FindChild("Respawn/Respawn_A")->GetComponent<StuckCollisionForRespawn>()->OnTriggerEnter(walkerCollider);
+  EXPECT_TRUE(Near(RespawnPoint(), before)) << "only the car moves the respawn point";
+}
+
+TEST_F(RespawnTest, ACarStuckWithTheThrottleHeldIsPutBackAndDetectionPauses) {
+  StartScene();
+  RespawnOnHit& detector = *road.stuckDetector;
+  SitInCar();
+  Hold(true);
+  car().transform().SetPosition(StuckPlace());
+  Wait(0.8);
+  EXPECT_TRUE(Near(car().transform().position(), StuckPlace())) << "not a full second of being stuck yet";
+  Wait(0.5);
+  EXPECT_TRUE(Near(car().transform().position(), ResetPlace()));
+  EXPECT_TRUE(Near(car().transform().forward(), {1.f, 0.f, 0.f}));
+  EXPECT_FALSE(detector.stayCollided);
+
+  // Stuck again at once: nothing happens until the pause is over and a second has gone by.
+  Wait(1.1);
+  car().transform().SetPosition(StuckPlace());
+  Wait(3.0);
+  EXPECT_TRUE(Near(car().transform().position(), StuckPlace())) << "detection pauses for `time` seconds";
+  EXPECT_FALSE(detector.stayCollided);
+  Wait(2.5);
+  EXPECT_TRUE(Near(car().transform().position(), ResetPlace()));
+}
+
+TEST_F(RespawnTest, ACarThatMovesIsNeverPutBack) {
+  struct Case {
+    const char* what;
+    bool sitting, gas;
+    float accel;     // m/s² from a standstill; 0 with `speed` for a steady crawl
+    float speed;
+  };
+  const Case cases[] = {
+      {"no throttle, standing still", true, false, 0.f, 0.f},
+      {"throttle held while the player is on foot", false, true, 0.f, 0.f},
+      {"crawling at 3 m/s, less than stuckDistance per frame", true, true, 0.f, 3.f},
+      {"pulling away from a standstill", true, true, 2.f, 0.f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartScene();
+    if (c.sitting) SitInCar();
+    Hold(false);
+    glm::vec3 at = StuckPlace();
+    car().transform().SetPosition(at);
+    Wait(2.0);  // standing with the gas released first
+    Hold(c.gas);
+    float v = c.speed;
+    for (int frame = 0; frame < 6 * 60; ++frame) {
+      const float dt = 1.f / 60.f;
+      v += c.accel * dt;
+      at.x += v * dt;
+      car().transform().SetPosition(at);
+      Frame(dt);
+      ASSERT_TRUE(Near(car().transform().position(), at)) << "put back at frame " << frame;
+    }
+    Hold(false);
+    store->SetInt(PrefKeys::PlayerInCar.key, 0);
+  }
+}
+
+}  // namespace
+}  // namespace world_test
