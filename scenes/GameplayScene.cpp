@@ -13,6 +13,7 @@
 #include "quests/QuestsManager.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/UiBuild.h"
+#include "scenes/world/RoadBuild.h"
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
 
@@ -459,6 +460,8 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   s.playerCar = &BuildCar(root, refs);
   s.carManager->playerCar = s.playerCar;
   BuildWorld(root, refs);
+  // The endless road: four recycled chunks; a bad value is reported by name and leaves the road out.
+  s.road = BuildRoad(engine, root, *s.carManager);
 
   // The user interface.
   GameObject& canvas = ui::Canvas(engine, "GameCanvas", 0);

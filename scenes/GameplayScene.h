@@ -15,6 +15,7 @@
 // object when it leaves the car, which is why the managers sit two levels below "Gameplay".
 #include "platform/scene/Engine.h"
 #include "scenes/GameplayValues.h"
+#include "scenes/world/RoadBuild.h"
 
 class ConstantsManager;
 class SaveAndLoadDataManager;
@@ -43,6 +44,7 @@ struct GameplayScene {
   CarController* playerCar = nullptr;
   ShopManager* shop = nullptr;
   QuestsManager* quests = nullptr;
+  RoadScene road;  // what the road builder made, with any value it rejected
 };
 
 GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& values = DefaultGameplayValues());

@@ -455,3 +455,14 @@ TEST_F(EngineTest, DestroyFromOnDestroyBetweenFramesIsSafe) {
   EXPECT_EQ(trace, (std::vector<std::string>{"a.OnDestroy", "b.OnDestroy", "c.OnDestroy"}));
 }
 }  // namespace
+
+namespace {
+TEST_F(EngineTest, AnObjectWithoutComponentsIsFreedWhenDestroyed) {
+  auto& bare = engine.CreateObject("bare");
+  Ref<GameObject> ref(bare);
+  const std::size_t before = engine.objectCount();
+  engine.Destroy(bare);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(engine.objectCount(), before - 1);
+}
+}  // namespace

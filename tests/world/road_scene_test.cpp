@@ -1,5 +1,5 @@
-// The road inside the real gameplay scene, wired the way the gameplay builder is to wire it: one
-// BuildRoad call after the car exists. The managers' start-up and the road's must get along.
+// The road inside the real gameplay scene, as the gameplay builder wires it: one BuildRoad call after
+// the car exists. The managers' start-up and the road's must get along.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,7 +36,7 @@ TEST(RoadSceneTest, TheGameplaySceneStartsOnTheRoadAndRestartsWhereThePlayerLeft
   scenes::RoadScene road;
   engine->RegisterScene(kScene, "Gameplay", [&](eng::Engine& e) {
     scenes::GameplayScene s = scenes::BuildGameplayScene(e);
-    road = scenes::BuildRoad(e, *s.root, *s.carManager);
+    road = s.road;
   });
   eng::LogCapture logs;
   ASSERT_TRUE(engine->LoadScene(kScene));

@@ -259,6 +259,7 @@ void Engine::DestroyNow(GameObject& go) {
     g->destroyQueued_ = true;
     for (auto& ch : g->children_) stack.push_back(ch.get());
   }
+  listsDirty_ = true;  // an object without components still has to be freed
 }
 
 void Engine::DestroyComponentNow(Component& c) {
