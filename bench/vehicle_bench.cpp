@@ -20,43 +20,8 @@
 #include "platform/scene/Engine.h"
 #include "platform/vehicle/DriveButtons.h"
 #include "platform/vehicle/VehicleController.h"
+#include "HeapCounter.h"
 
-namespace {
-std::atomic<std::uint64_t> g_news{0};
-
-void* Counted(std::size_t size) {
-  g_news.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* CountedAligned(std::size_t size, std::align_val_t al) {
-  g_news.fetch_add(1, std::memory_order_relaxed);
-  const std::size_t a = static_cast<std::size_t>(al);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Counted(size); }
-void* operator new[](std::size_t size) { return Counted(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  g_news.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  g_news.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size, std::align_val_t al) { return CountedAligned(size, al); }
-void* operator new[](std::size_t size, std::align_val_t al) { return CountedAligned(size, al); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 using namespace eng;
@@ -64,7 +29,7 @@ using namespace eng;
 constexpr double kStep = 0.02;
 constexpr float kRoadHalfLength = 10000.f;  // m
 
-std::uint64_t Allocations() { return g_news.load(std::memory_order_relaxed) + PhysicsWorld::BulletAllocationCount(); }
+std::uint64_t Allocations() { return bench::HeapAllocations() + PhysicsWorld::BulletAllocationCount(); }
 
 // Exposes the car's own per-step work, to time it apart from Bullet's step.
 class BenchCar : public VehicleController {
