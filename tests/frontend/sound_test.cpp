@@ -2,6 +2,8 @@
 // applied to sources under AudioPause and the car mixer silenced while the application is paused.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <optional>
 
 #include "foundation/GameFixture.h"
@@ -56,26 +58,28 @@ TEST_F(Sound, BoardStartsAtTheSharedVolumes) {
 TEST_F(Sound, PlayAndStopOperationsDriveTheirSources) {
   struct Case {
     const char* name;
-    void (SoundManager::*play)();
-    void (SoundManager::*stop)();
-    SoundManager::Source SoundManager::*source;
+    std::function<void(SoundManager&)> play, stop;
+    std::function<eng::AudioSource*(SoundManager&)> source;
   };
   const Case cases[] = {
-      {"fuel", &SoundManager::FuelFillingPlay, &SoundManager::FuelFillingStop, &SoundManager::fuelFillSource},
-      {"water", &SoundManager::WaterFillingPlay, &SoundManager::WaterFillingStop, &SoundManager::waterFillingSource},
-      {"oil", &SoundManager::EngineOilFillingPlay, &SoundManager::EngineOilFillingStop,
-       &SoundManager::engineOilFillingSource},
-      {"footsteps", &SoundManager::FootSteps_On, &SoundManager::FootSteps_Off, &SoundManager::FootStepsSound},
-      {"music", &SoundManager::BG_Sound_On_Again, &SoundManager::Hello_Sound_On_Pick,
-       &SoundManager::backgroundSource},
+      {"fuel", [](SoundManager& m) { m.FuelFillingPlay(); }, [](SoundManager& m) { m.FuelFillingStop(); },
+       [](SoundManager& m) { return m.fuelFillSource.get(); }},
+      {"water", [](SoundManager& m) { m.WaterFillingPlay(); }, [](SoundManager& m) { m.WaterFillingStop(); },
+       [](SoundManager& m) { return m.waterFillingSource.get(); }},
+      {"oil", [](SoundManager& m) { m.EngineOilFillingPlay(); }, [](SoundManager& m) { m.EngineOilFillingStop(); },
+       [](SoundManager& m) { return m.engineOilFillingSource.get(); }},
+      {"footsteps", [](SoundManager& m) { m.FootSteps_On(); }, [](SoundManager& m) { m.FootSteps_Off(); },
+       [](SoundManager& m) { return m.FootStepsSound.get(); }},
+      {"music", [](SoundManager& m) { m.BG_Sound_On_Again(); }, [](SoundManager& m) { m.Hello_Sound_On_Pick(); },
+       [](SoundManager& m) { return m.backgroundSource.get(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    eng::AudioSource* s = (board_->*c.source).get();
+    eng::AudioSource* s = c.source(*board_);
     ASSERT_NE(s, nullptr);
-    (board_->*c.play)();
+    c.play(*board_);
     EXPECT_TRUE(s->isPlaying());
-    (board_->*c.stop)();
+    c.stop(*board_);
     EXPECT_FALSE(s->isPlaying());
   }
 }
