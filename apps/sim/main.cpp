@@ -18,6 +18,7 @@
 
 #include "platform/log/Log.h"
 #include "scenario/Demo.h"
+#include "scenario/CommandLine.h"
 #include "scenario/GameHost.h"
 #include "scenario/Runner.h"
 #include "scenario/Script.h"
@@ -44,13 +45,7 @@ struct Options {
   std::optional<std::string> scenarioPath;
 };
 
-template <class T>
-std::optional<T> ParseNumber(std::string_view s) {
-  T v{};
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
+using scenario::ParseNumber;
 
 int UsageError(const std::string& message) {
   std::cerr << "trailmoor-sim: " << message << "\n" << kUsage;
@@ -65,20 +60,14 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       if (i + 1 >= argc) return std::nullopt;
       return std::string_view(argv[++i]);
     };
-    if (arg == "--data-dir") {
-      auto v = value();
-      if (!v || v->empty()) return UsageError("--data-dir needs a folder");
-      o.host.dataDir = std::string(*v);
+    std::string hostError;
+    if (scenario::ParseHostOption(arg, value, o.host, hostError)) {
+      if (!hostError.empty()) return UsageError(hostError);
     } else if (arg == "--fps") {
       auto v = value();
       auto n = v ? ParseNumber<int>(*v) : std::nullopt;
       if (!n || *n < kMinFps) return UsageError("--fps needs a whole number of at least " + std::to_string(kMinFps));
       o.fps = *n;
-    } else if (arg == "--seed") {
-      auto v = value();
-      auto n = v ? ParseNumber<std::uint64_t>(*v) : std::nullopt;
-      if (!n) return UsageError("--seed needs a whole number from 0 to 18446744073709551615");
-      o.host.seed = *n;
     } else if (arg == "--print-state-hash") {
       o.printStateHash = true;
     } else if (arg == "--demo") {

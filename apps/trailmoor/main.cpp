@@ -24,6 +24,7 @@
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/SmokeScene.h"
 #include "platform/log/Log.h"
+#include "scenario/CommandLine.h"
 #include "scenario/GameHost.h"
 #include "scenario/Runner.h"
 #include "scenario/Script.h"
@@ -46,13 +47,7 @@ struct Options {
   bool stats = false;
 };
 
-template <class T>
-std::optional<T> ParseNumber(std::string_view s) {
-  T v{};
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
+using scenario::ParseNumber;
 
 int UsageError(const std::string& message) {
   std::cerr << "trailmoor: " << message << "\n" << kUsage;
@@ -66,10 +61,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       if (i + 1 >= argc) return std::nullopt;
       return std::string_view(argv[++i]);
     };
-    if (arg == "--data-dir") {
-      auto v = value();
-      if (!v || v->empty()) return UsageError("--data-dir needs a folder");
-      o.host.dataDir = std::string(*v);
+    std::string hostError;
+    if (scenario::ParseHostOption(arg, value, o.host, hostError)) {
+      if (!hostError.empty()) return UsageError(hostError);
     } else if (arg == "--fullscreen") {
       o.desktop.window.fullscreen = true;
     } else if (arg == "--offline") {
@@ -87,11 +81,6 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       auto v = value();
       if (!v || v->empty()) return UsageError("--screenshot needs a file name");
       o.screenshotPath = std::string(*v);
-    } else if (arg == "--seed") {
-      auto v = value();
-      auto n = v ? ParseNumber<std::uint64_t>(*v) : std::nullopt;
-      if (!n) return UsageError("--seed needs a whole number from 0 to 18446744073709551615");
-      o.host.seed = *n;
     } else if (arg == "--smoke") {
       o.smoke = true;
     } else if (arg == "--smoke-night") {
