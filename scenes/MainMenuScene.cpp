@@ -37,11 +37,12 @@ eng::AudioSource& Source(GameObject& parent, const char* name, const char* clip,
 void BuildSettingsPanel(GameObject& settings, MainMenuScript& menu) {
   using namespace ui;
   auto& volume = settings.AddComponent<VolumeMenuScript>();
-  eng::Button& soundOn = Button(settings, "SoundOnButton", "SOUND: OFF", {0.f, 100.f}, {360.f, 100.f});
-  eng::Button& soundOff = Button(settings, "SoundOffButton", "SOUND: ON", {0.f, 100.f}, {360.f, 100.f});
-  eng::Button& musicOn = Button(settings, "MusicOnButton", "MUSIC: OFF", {0.f, -30.f}, {360.f, 100.f});
-  eng::Button& musicOff = Button(settings, "MusicOffButton", "MUSIC: ON", {0.f, -30.f}, {360.f, 100.f});
-  eng::Button& back = Button(settings, "BackButton", "BACK", {0.f, -200.f});
+  // The switches on the left, the controls on the right.
+  eng::Button& soundOn = Button(settings, "SoundOnButton", "SOUND: OFF", {-420.f, 100.f}, {360.f, 100.f});
+  eng::Button& soundOff = Button(settings, "SoundOffButton", "SOUND: ON", {-420.f, 100.f}, {360.f, 100.f});
+  eng::Button& musicOn = Button(settings, "MusicOnButton", "MUSIC: OFF", {-420.f, -30.f}, {360.f, 100.f});
+  eng::Button& musicOff = Button(settings, "MusicOffButton", "MUSIC: ON", {-420.f, -30.f}, {360.f, 100.f});
+  eng::Button& back = Button(settings, "BackButton", "BACK", {-420.f, -200.f});
   volume.soundOnButton = &soundOn.gameObject();
   volume.soundOffButton = &soundOff.gameObject();
   volume.musicOnButton = &musicOn.gameObject();
@@ -52,6 +53,7 @@ void BuildSettingsPanel(GameObject& settings, MainMenuScript& menu) {
   musicOn.AddListener([v] { if (VolumeMenuScript* s = v.get()) s->MusicVolumeSet(true); });
   musicOff.AddListener([v] { if (VolumeMenuScript* s = v.get()) s->MusicVolumeSet(false); });
   OnClick(back, menu, &MainMenuScript::CloseSettings);
+  KeyHints(settings, {560.f, 330.f});
 }
 
 void BuildMoreGamesPanel(GameObject& panel, MainMenuScript& menu, const MainMenuValues& values) {

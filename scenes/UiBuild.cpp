@@ -1,5 +1,7 @@
 #include "scenes/UiBuild.h"
 
+#include "platform/input/InputMap.h"
+
 namespace scenes::ui {
 
 eng::GameObject& Canvas(eng::Engine& engine, std::string name, int sortingOrder, eng::GameObject* parent) {
@@ -83,6 +85,26 @@ eng::Image& FillBar(eng::GameObject& parent, std::string name, glm::vec2 pos, gl
   img.filled = true;
   img.fillAmount = fill;
   return img;
+}
+
+}  // namespace scenes::ui
+
+namespace scenes::ui {
+
+eng::GameObject& KeyHints(eng::GameObject& parent, glm::vec2 top, float width) {
+  const auto hints = eng::InputMap::Default().KeyHints();
+  constexpr float kLine = 42.f;
+  const float height = kLine * static_cast<float>(hints.size() + 1);
+  eng::GameObject& box = Element(parent, "KeyHints", top - glm::vec2(0.f, height * 0.5f), {width, height});
+  AddImage(box, {0.f, 0.f, 0.f, 0.35f});
+  // Labels are placed by their top corner (their pivot is their anchor): one row per line.
+  Label(box, "Title", "CONTROLS", {0.f, 0.f}, {width, kLine}, kTop, 28.f);
+  for (std::size_t i = 0; i < hints.size(); ++i) {
+    const float y = -kLine * static_cast<float>(i + 1);
+    Label(box, "Action" + std::to_string(i), hints[i].action, {16.f, y}, {width * 0.42f, kLine}, kTopLeft, 24.f);
+    Label(box, "Inputs" + std::to_string(i), hints[i].inputs, {-16.f, y}, {width * 0.55f, kLine}, kTopRight, 24.f);
+  }
+  return box;
 }
 
 }  // namespace scenes::ui

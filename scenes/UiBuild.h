@@ -48,3 +48,11 @@ eng::Image& FillBar(eng::GameObject& parent, std::string name, glm::vec2 pos, gl
                     glm::vec2 anchor = kCenter, float fill = 1.f);
 
 }  // namespace scenes::ui
+
+namespace scenes::ui {
+
+// The keyboard, mouse and controller hints of the default input map, one line per action, in a
+// column whose top line is at `top` (anchored at the parent's centre). Named "KeyHints".
+eng::GameObject& KeyHints(eng::GameObject& parent, glm::vec2 top, float width = 760.f);
+
+}  // namespace scenes::ui

@@ -267,8 +267,8 @@ int main(int argc, char** argv) {
   if (o.stats) {
     const eng::FrameTiming& t = app->timing();
     const eng::RenderStats& s = app->renderStats();
-    std::printf("frames=%lld median_ms=%.3f p90_ms=%.3f first_frame_ms=%.1f draw_calls=%d triangles=%lld parts=%d culled=%d\n",
-                static_cast<long long>(app->framesRun()), t.Median(), t.Percentile(0.9), t.firstFrameMs, s.drawCalls,
+    std::printf("frames=%lld median_ms=%.3f p90_ms=%.3f first_frame_ms=%.1f cameras=%d draw_calls=%d triangles=%lld parts=%d culled=%d\n",
+                static_cast<long long>(app->framesRun()), t.Median(), t.Percentile(0.9), t.firstFrameMs, s.cameras, s.drawCalls,
                 static_cast<long long>(s.triangles), s.instances, s.culled);
   }
   app.reset();

@@ -135,6 +135,16 @@ bool DesktopApp::Screenshot(const std::filesystem::path& path) {
 void DesktopApp::OnEngineFrame() {
   Draw(nullptr, nullptr);
   ProcessEvents();
+  // Frames stepped by someone else (a scenario) are timed end to end: the game's frame and the
+  // drawing since the end of the previous one. Run() times its own frames.
+  if (!inRun_) {
+    const auto now = Clock::now();
+    if (lastEngineFrameEnd_ != Clock::time_point{}) {
+      timing_.workMs.push_back(std::chrono::duration<double, std::milli>(now - lastEngineFrameEnd_).count());
+    }
+    lastEngineFrameEnd_ = now;
+    ++frames_;
+  }
 }
 
 void DesktopApp::SetPaused(bool paused) {
@@ -216,6 +226,7 @@ void DesktopApp::ProcessEvents() {
 }
 
 void DesktopApp::Run(const std::function<void(double)>& tick, const std::function<bool()>& ended) {
+  inRun_ = true;
   ProcessEvents();
   auto last = Clock::now();
   bool first = true;
@@ -246,6 +257,7 @@ void DesktopApp::Run(const std::function<void(double)>& tick, const std::functio
       if (spent < target) std::this_thread::sleep_for(std::chrono::duration<double>(target - spent));
     }
   }
+  inRun_ = false;
 }
 
 }  // namespace eng

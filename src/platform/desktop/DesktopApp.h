@@ -85,6 +85,8 @@ class DesktopApp {
   RenderStats noStats_;
   std::int64_t frames_ = 0;
   double lastDelta_ = 1.0 / 60.0;
+  bool inRun_ = false;
+  std::chrono::steady_clock::time_point lastEngineFrameEnd_{};
   bool closeRequested_ = false;
   bool paused_ = false;
   bool minimised_ = false;

@@ -129,18 +129,24 @@ void main() {
 }
 )";
 
+// The sky is one triangle over the screen on the far plane. The view ray is worked out per vertex:
+// points of the near and far planes are affine in screen position, so their difference interpolates
+// exactly, and each pixel only normalises it. Software rasterisers shade the whole sky every frame,
+// so the per-pixel work is kept to a handful of operations (no matrix products, no pow for the sun).
 const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vRay;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vRay = b.xyz / b.w - a.xyz / a.w;
   gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where nothing else is
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vRay;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -149,17 +155,19 @@ uniform vec3 uSunColor;
 uniform float uSunDisc;
 out vec4 fragColor;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 dir = normalize(vRay);
   vec3 c;
   if (dir.y >= 0.0) {
     c = mix(uHorizon, uZenith, pow(dir.y, 0.55));
   } else {
     c = mix(uHorizon, uGround, smoothstep(0.0, 0.08, -dir.y));
   }
-  float s = max(dot(dir, -uSunDir), 0.0);
-  c += uSunDisc * (uSunColor * smoothstep(0.9985, 0.9992, s) + uSunColor * 0.25 * pow(s, 48.0));
+  if (uSunDisc > 0.0) {
+    float s = max(dot(dir, -uSunDir), 0.0);
+    // s^48 by squaring: the halo around the sun.
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
+    c += uSunColor * smoothstep(0.9985, 0.9992, s) + uSunColor * 0.25 * (s32 * s16);
+  }
   fragColor = vec4(c, 1.0);
 }
 )";
