@@ -9,9 +9,14 @@
 #include "foundation/SaveAndLoadDataManager.h"
 #include "foundation/UIManager.h"
 #include "gameplay/LevelManager.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "quests/QuestsManager.h"
+#include "scenes/CarBuild.h"
+#include "scenes/DrivingControlsBuild.h"
 #include "scenes/MainMenuScene.h"
+#include "scenes/PanelsBuild.h"
 #include "scenes/UiBuild.h"
 #include "scenes/world/RoadBuild.h"
 #include "vehicle/CarController.h"
@@ -64,6 +69,9 @@ void BuildManagers(GameObject& root, const GameplayValues& values, GameplayScene
 
 // ---- world
 
+// Layer of the weapons and items in the player's hands, drawn by the weapon camera alone.
+constexpr int kHeldItemLayer = 10;
+
 void BuildPlayer(GameObject& root, ReferenceManager& refs) {
   GameObject& player = Child(root, "FpsPlayer", {0.f, 1.f, -6.f});
   player.tag = "Player";
@@ -75,6 +83,9 @@ void BuildPlayer(GameObject& root, ReferenceManager& refs) {
   eng::Camera& weaponLens = weaponCamera.AddComponent<eng::Camera>();
   weaponLens.depth = 1.f;  // drawn over the world
   weaponLens.clearFlags = eng::CameraClearFlags::Depth;
+  // The weapon camera draws only what is held, over the world; the world camera leaves it out.
+  weaponLens.cullingMask = 1 << kHeldItemLayer;
+  lens.cullingMask = ~(1 << kHeldItemLayer);
   GameObject& weapons = Child(camera, "fpsWeapons", {0.3f, -0.3f, 0.5f});
   GameObject& pickUps = Child(camera, "PickUpObjects", {0.25f, -0.35f, 0.55f});
   // Child n is the hand item with pickable index n; all hidden until something is in the hand.
@@ -87,11 +98,27 @@ void BuildPlayer(GameObject& root, ReferenceManager& refs) {
   refs.PlayerWeaponCamera = &weaponCamera;
   refs.fpsWeapons = &weapons;
   refs.PickUpObjects = &pickUps;
+  BuildPlayerParts(player, look);
 }
 
-CarController& BuildCar(GameObject& root, ReferenceManager& refs) {
-  GameObject& car = Child(root, "PlayerCar", {3.f, 0.5f, 0.f});
+CarController& BuildCar(GameObject& root, ReferenceManager& refs, const GameplayValues::CarConsumption& tune) {
+  GameObject& car = Child(root, "PlayerCar", {3.f, 0.9f, 0.f});
+  car.transform().SetEulerAngles({0.f, 90.f, 0.f});  // facing down the road (+X)
+  car.AddComponent<eng::Rigidbody>().mass = 1400.f;
+  car.AddComponent<eng::BoxCollider>(glm::vec3(1.8f, 0.9f, 4.2f));
   CarController& controller = car.AddComponent<CarController>();
+  controller.SetStandardWheels();
+  controller.useFuelConsumption = tune.useFuelConsumption;
+  controller.fuelTankCapacity = tune.fuelTankCapacity;
+  controller.engineOilAmount = tune.engineOilAmount;
+  controller.waterCoolentAmount = tune.waterCoolentAmount;
+  controller.useEngineHeat = tune.useEngineHeat;
+  controller.engineCoolingWaterThreshold = tune.engineCoolingWaterThreshold;
+  controller.engineHeatRate = tune.engineHeatRate;
+  controller.engineCoolRate = tune.engineCoolRate;
+  controller.maxAcceleration = tune.maxAcceleration;
+  controller.maximumDamage = tune.maximumDamage;
+  controller.minimumCollisionForce = tune.minimumCollisionForce;
   GameObject& lights = Child(car, "HeadLights", {0.f, 0.6f, 2.2f});
   for (const char* name : {"HeadLight_L", "HeadLight_R"}) {
     GameObject& light = Child(lights, name);
@@ -101,10 +128,10 @@ CarController& BuildCar(GameObject& root, ReferenceManager& refs) {
   // The car camera: its audio listener is the first child of its first child.
   GameObject& carCamera = Child(root, "CarCamera", {3.f, 2.5f, -6.f});
   GameObject& lens = Child(carCamera, "Camera");
-  eng::Camera& carLens = lens.AddComponent<eng::Camera>();
+  lens.AddComponent<eng::Camera>();
   Child(lens, "AudioListener");
   carCamera.SetActive(false);  // the player starts on foot
-  refs.activePlayerCamera = &carLens;
+  BuildCarParts(root, controller, carCamera, refs);
   return controller;
 }
 
@@ -130,7 +157,7 @@ void BuildHud(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
   ui.engineOilFillBar = &FillBar(hud, "EngineOilBar", {40.f, -80.f}, {320.f, 28.f}, kOilColor, kTopLeft);
   ui.waterFillBar = &FillBar(hud, "CoolantBar", {40.f, -120.f}, {320.f, 28.f}, kCoolantColor, kTopLeft);
   ui.milesText = &Label(hud, "MilesText", "0.0 mi", {40.f, -160.f}, {320.f, 50.f}, kTopLeft, 32.f);
-  ui.MPHMeter = &Label(hud, "MPHMeter", "0", {-260.f, 60.f}, {200.f, 90.f}, kBottomRight, 64.f);
+  ui.MPHMeter = &Label(hud, "MPHMeter", "0", {0.f, 30.f}, {480.f, 90.f}, kBottom, 60.f);
 
   // Cash and XP, top right.
   ui.gamePlayCoinsText = &Label(hud, "CoinsText", "0", {-40.f, -40.f}, {260.f, 60.f}, kTopRight, 40.f);
@@ -144,24 +171,14 @@ void BuildHud(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
   questIndicator.SetActive(false);
   refs.questPlayButton = &questIndicator;
   ui.StoreButton = &Button(hud, "StoreButton", "STORE", {-640.f, -40.f}, {200.f, 80.f}, kTopRight).gameObject();
-  Button(hud, "PauseButton", "II", {0.f, -40.f}, {90.f, 90.f}, kTop);
+  BuildPauseButton(hud);
   ui.RewardedButton = &Button(hud, "RewardedButton", "FREE CASH", {-860.f, -40.f}, {200.f, 80.f}, kTopRight).gameObject();
   ui.AdTimer = &Label(hud, "AdTimer", "", {0.f, -140.f}, {300.f, 50.f}, kTop).gameObject();
   ui.AdTimer->SetActive(false);
   ui.OfferLoading = &Label(hud, "OfferLoading", "Loading offer...", {0.f, -200.f}, {400.f, 50.f}, kTop).gameObject();
   ui.OfferLoading->SetActive(false);
 
-  // Car controls that are not driving buttons.
-  ui.AutoDriveBtn = &Button(hud, "AutoDriveBtn", "AUTO", {-40.f, 300.f}, {160.f, 80.f}, kBottomRight).gameObject();
-  ui.ForwardButton = &Button(hud, "ForwardButton", "D", {-220.f, 300.f}, {90.f, 80.f}, kBottomRight).gameObject();
-  ui.ReverseButton = &Button(hud, "ReverseButton", "R", {-320.f, 300.f}, {90.f, 80.f}, kBottomRight).gameObject();
-  GameObject& lightButton = Button(hud, "LightButton", "", {-40.f, 400.f}, {90.f, 80.f}, kBottomRight).gameObject();
-  refs.LightButton = lightButton.GetComponent<eng::Image>();
-  ui.GetOut = &Button(hud, "GetOut", "GET OUT", {-40.f, 500.f}, {180.f, 80.f}, kBottomRight).gameObject();
-  for (GameObject* go : {ui.AutoDriveBtn.get(), ui.ForwardButton.get(), ui.ReverseButton.get(), &lightButton,
-                         ui.GetOut.get()}) {
-    go->SetActive(false);  // shown while the player sits in the car
-  }
+  // The car's own controls (engine, forward/reverse, lights, get out) sit with the driving buttons.
 
   // Health, hunger and messages.
   ui.hitPointInfoText = &Label(hud, "HitPointInfoText", "100", {40.f, -220.f}, {200.f, 50.f}, kTopLeft, 32.f).gameObject();
@@ -218,20 +235,6 @@ void BuildOnFootControls(GameObject& canvas, ReferenceManager& refs, UIManager& 
   GameObject& crossHair = Element(fps, "CrossHair", {0.f, 0.f}, {24.f, 24.f});
   AddImage(crossHair, kWhite, "crosshair");
   refs.crossHair = &crossHair;
-}
-
-// The driving buttons of one layout; the vehicle subsystem puts its button components on them.
-GameObject& BuildDrivingControls(GameObject& canvas, const char* name, bool automatic) {
-  using namespace ui;
-  GameObject& layout = Stretched(canvas, name);
-  Button(layout, "GasButton", "GAS", {-60.f, 60.f}, {170.f, 220.f}, kBottomRight);
-  Button(layout, "BrakeButton", "BRAKE", {-260.f, 60.f}, {170.f, 170.f}, kBottomRight);
-  if (!automatic) {
-    Button(layout, "LeftButton", "<", {60.f, 60.f}, {170.f, 170.f}, kBottomLeft);
-    Button(layout, "RightButton", ">", {260.f, 60.f}, {170.f, 170.f}, kBottomLeft);
-  }
-  layout.SetActive(false);  // the player starts on foot
-  return layout;
 }
 
 void BuildStore(GameObject& canvas, const GameplayValues& values, ReferenceManager& refs, UIManager& ui) {
@@ -332,45 +335,10 @@ void BuildUpgrades(GameObject& canvas, UIManager& ui) {
   }
 }
 
-// The shared pop-up. Its callers address it by child index, so the order of children is fixed:
-//   child 1 the frame: child 0 the message, child 1 the button row (okay, store, video; the video
-//   button's child 0 is its label, child 1 its icon), child 2 the video hint.
-void BuildPopUp(GameObject& canvas, UIManager& ui) {
-  using namespace ui;
-  GameObject& popUp = Panel(canvas, "PopUpPanel", "");
-  AddImage(Stretched(popUp, "Shade"), {0.f, 0.f, 0.f, 0.4f});  // child 0
-  GameObject& frame = Element(popUp, "Frame", {0.f, 0.f}, {1100.f, 560.f});
-  AddImage(frame, {0.15f, 0.16f, 0.2f, 1.f});
-  Label(frame, "Message", "", {0.f, 110.f}, {1000.f, 220.f}, kCenter, 44.f);
-  GameObject& buttons = Element(frame, "Buttons", {0.f, -150.f}, {1000.f, 120.f});
-  Button(buttons, "OkayButton", "OK", {-330.f, 0.f});
-  Button(buttons, "StoreButton", "STORE", {0.f, 0.f});
-  GameObject& video = Button(buttons, "VideoButton", "WATCH", {330.f, 0.f}).gameObject();
-  AddImage(Element(video, "Icon", {-20.f, 0.f}, {60.f, 60.f}, kRight), kWhite, "video_icon");
-  GameObject& hint = Label(frame, "VideoHint", "Watch a video", {330.f, -240.f}, {300.f, 50.f}, kCenter, 28.f)
-                         .gameObject();
-  hint.SetActive(false);
-  ui.popUpPanel = &popUp;
-}
-
 void BuildPanels(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
   using namespace ui;
-  // Play-state panels.
-  GameObject& pause = Panel(canvas, "PausePanel", "PAUSED");
-  Button(pause, "ResumeButton", "RESUME", {0.f, 120.f});
-  Button(pause, "HomeButton", "HOME", {0.f, 0.f});
-  Button(pause, "RestartButton", "RESTART", {0.f, -120.f});
-  Button(pause, "SettingsButton", "SETTINGS", {0.f, -240.f});
-  ui.pausePanel = &pause;
-  GameObject& settings = Panel(canvas, "SettingsPanel", "SETTINGS");
-  Button(settings, "SoundButton", "SOUND", {0.f, 80.f});
-  Button(settings, "MusicButton", "MUSIC", {0.f, -40.f});
-  Button(settings, "BackButton", "BACK", {0.f, -200.f});
-  ui.settingsPanel = &settings;
-  GameObject& gameOver = Panel(canvas, "GameOverPanel", "GAME OVER");
-  Button(gameOver, "HomeButton", "HOME", {-150.f, -100.f});
-  Button(gameOver, "RestartButton", "RESTART", {150.f, -100.f});
-  ui.gameOverPanel = &gameOver;
+  // Play-state panels (pause, settings, game over) and the shared pop-up: scenes/PanelsBuild.cpp.
+  BuildPlayStatePanels(canvas, ui);
   ui.weaponSelectionPanel = &Panel(canvas, "WeaponSelectionPanel", "WEAPONS");
 
   BuildPopUp(canvas, ui);
@@ -429,19 +397,10 @@ void BuildPanels(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
   GameObject& camp = Panel(canvas, "CampSleepPanel", "");
   camp.GetComponent<eng::Image>()->color = {0.f, 0.f, 0.f, 128.f / 255.f};
   ui.CampSleepPanel = &camp;
-  GameObject& mode = Panel(canvas, "ManualAutoPanel", "DRIVING MODE");
-  Button(mode, "ManualButton", "MANUAL", {-180.f, 0.f});
-  Button(mode, "AutoButton", "AUTOMATIC", {180.f, 0.f});
-  ui.Manual_Auto_Panel = &mode;
+  // The driving-mode picker is built with the driving controls.
 
-  GameObject& welcome = Element(canvas, "WelcomeBack", {0.f, -120.f}, {1200.f, 180.f}, kTop);
-  AddImage(welcome, kPanelColor);
-  ui.firstLineText = &Label(welcome, "FirstLine", "", {0.f, 30.f}, {1160.f, 70.f}, kCenter, 44.f);
-  Label(welcome, "SecondLine", "", {0.f, -40.f}, {1160.f, 60.f}, kCenter, 34.f);
-  welcome.SetActive(false);
-  ui.WelcomeBack_UI = &welcome;
-
-  ui._more_Games_Panel = &Panel(canvas, "MoreGamesPanel", "MORE GAMES");
+  BuildWelcomeBack(canvas, ui);
+  BuildMoreGames(canvas, ui);
 }
 
 }  // namespace
@@ -451,13 +410,14 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   GameObject& root = engine.CreateObject("Gameplay");
   s.root = &root;
   BuildManagers(root, values, s);
+  BuildLevelHelpers(*s.managers, *s.level, *s.ui, *s.references);
   BuildSoundManager(root, "SfxVolume");  // the car's sounds play through the effects mixer volume
   ReferenceManager& refs = *s.references;
   UIManager& ui = *s.ui;
 
   // The world.
   BuildPlayer(root, refs);
-  s.playerCar = &BuildCar(root, refs);
+  s.playerCar = &BuildCar(root, refs, values.car);
   s.carManager->playerCar = s.playerCar;
   BuildWorld(root, refs);
   // The endless road: four recycled chunks; a bad value is reported by name and leaves the road out.
@@ -468,8 +428,7 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   s.canvas = &canvas;
   BuildHud(canvas, refs, ui);
   BuildOnFootControls(canvas, refs, ui);
-  refs.drivingControlsCanvas = &BuildDrivingControls(canvas, "DrivingControls", false);
-  refs.autoDriveControlsCanvas = &BuildDrivingControls(canvas, "AutoDriveControls", true);
+  BuildDrivingControls(canvas, s);
   BuildStore(canvas, values, refs, ui);
   BuildUpgrades(canvas, ui);
   BuildPanels(canvas, refs, ui);

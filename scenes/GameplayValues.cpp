@@ -35,6 +35,19 @@ GameplayValues MakeDefaults() {
               Quest(5, false, 70, 30),    // coolant
               Quest(10, true, 100, 50),   // camp at night
               Quest(39, false, 150, 60)};  // passenger lift
+
+  GameplayValues::CarConsumption& car = v.car;
+  car.useFuelConsumption = true;
+  car.fuelTankCapacity = 62.f;
+  car.engineOilAmount = 50.f;
+  car.waterCoolentAmount = 40.f;
+  car.useEngineHeat = true;
+  car.engineCoolingWaterThreshold = 60.f;
+  car.engineHeatRate = 1.f;
+  car.engineCoolRate = 1.f;
+  car.maxAcceleration = 7.f;
+  car.maximumDamage = 0.5f;
+  car.minimumCollisionForce = 5.f;
   return v;
 }
 

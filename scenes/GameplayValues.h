@@ -22,6 +22,24 @@ struct GameplayValues {
 
   // The six quests by their fixed indices (0 refuel, 1 hunt, 2 engine oil, 3 coolant, 4 camp, 5 lift).
   std::vector<Quests> quests;
+
+  // The player car's consumption model: capacities (fuel in litres, engine oil and coolant in miles of
+  // driving), engine heat, the acceleration aid below 100 km/h (m/s² at full throttle) and body damage
+  // (dent depth in m, impact speed in m/s; each denting hit costs 2× the dent in health). Set in
+  // GameplayValues.cpp.
+  struct CarConsumption {
+    bool useFuelConsumption{};
+    float fuelTankCapacity{};
+    float engineOilAmount{};
+    float waterCoolentAmount{};
+    bool useEngineHeat{};
+    float engineCoolingWaterThreshold{};
+    float engineHeatRate{};
+    float engineCoolRate{};
+    float maxAcceleration{};
+    float maximumDamage{};
+    float minimumCollisionForce{};
+  } car;
 };
 
 const GameplayValues& DefaultGameplayValues();

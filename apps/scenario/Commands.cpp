@@ -6,6 +6,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"
+#include "scenario/Input.h"
 #include "scenario/Runner.h"
 
 namespace scenario {
@@ -188,7 +189,103 @@ void RunCall(Runner& r, const Command& c) {
   if (!op->call(self, args)) throw RunError(what + ": the arguments do not fit " + ParamList(*op));
 }
 
-bool ParseClick(ArgReader& a, Command& c) {
+// ---------------------------------------------------------------- fingers, joystick, the player
+
+// TARGET: a driving button by its word (kept as a text operand) or an object path.
+bool ParseTarget(ArgReader& a, Command& c) {
+  auto word = a.ReadWord("TARGET");
+  if (!word) return false;
+  if (DriveKeyFromWord(*word)) {
+    c.operands.push_back(Value(*word));
+    return true;
+  }
+  std::string why;
+  auto n = ParseName(*word, &why);
+  if (!n) {
+    a.Fail("unknown target '" + *word + "' (gas, brake, left, right or an object path)");
+    return false;
+  }
+  if (!n->isObjectPath()) {
+    a.Fail("'" + n->text + "' is not an object path");
+    return false;
+  }
+  c.operands.push_back(std::move(*n));
+  return true;
+}
+
+bool ParseTargetOnly(ArgReader& a, Command& c) { return ParseTarget(a, c) && a.End(); }
+
+bool ParseSeconds(ArgReader& a, Command& c) {
+  auto v = a.ReadValue("SECONDS");
+  if (!v) return false;
+  if (!IsNumber(*v) || *eng::AsFloat(*v) < 0.f || *eng::AsFloat(*v) > kMaxWaitSeconds) {
+    a.Fail("SECONDS must be a number from 0 to 1e7, got " + eng::ToText(*v));
+    return false;
+  }
+  c.operands.push_back(*v);
+  return true;
+}
+
+bool ParseHold(ArgReader& a, Command& c) { return ParseTarget(a, c) && ParseSeconds(a, c) && a.End(); }
+
+// The object a TARGET operand stands for, and how messages name it.
+eng::GameObject& TargetObject(Runner& r, const Command& c, std::string* label) {
+  if (const auto* v = std::get_if<Value>(&c.operands.at(0))) {
+    *label = std::get<std::string>(*v);
+    return FindDriveButton(r, *DriveKeyFromWord(*label));
+  }
+  *label = c.name(0).text;
+  return r.resolver().Object(c.name(0));
+}
+
+void RunPress(Runner& r, const Command& c) {
+  std::string label;
+  eng::GameObject& go = TargetObject(r, c, &label);
+  PressObject(r, go, label);
+}
+
+void RunRelease(Runner& r, const Command& c) {
+  std::string label;
+  eng::GameObject& go = TargetObject(r, c, &label);
+  ReleaseObject(r, go, label);
+}
+
+void RunClick(Runner& r, const Command& c) {
+  std::string label;
+  eng::GameObject& go = TargetObject(r, c, &label);
+  ClickObject(r, go, label);
+}
+
+void RunHold(Runner& r, const Command& c) {
+  std::string label;
+  eng::GameObject& go = TargetObject(r, c, &label);
+  const eng::Ref<eng::GameObject> held(go);
+  PressObject(r, go, label);
+  r.RunFrames(std::llround(*eng::AsFloat(c.value(1)) * r.fps()));
+  // The held object may have gone with its scene; the finger is then lifted with it.
+  if (eng::GameObject* still = held.get()) {
+    ReleaseObject(r, *still, label);
+  }
+}
+
+bool ParseJoystick(ArgReader& a, Command& c) {
+  for (const char* axis : {"X", "Y"}) {
+    auto v = a.ReadValue(axis);
+    if (!v) return false;
+    if (!IsNumber(*v) || *eng::AsFloat(*v) < -1.f || *eng::AsFloat(*v) > 1.f) {
+      a.Fail(std::string(axis) + " must be a number from -1 to 1, got " + eng::ToText(*v));
+      return false;
+    }
+    c.operands.push_back(*v);
+  }
+  return ParseSeconds(a, c) && a.End();
+}
+
+void RunJoystick(Runner& r, const Command& c) {
+  HoldJoystick(r, *eng::AsFloat(c.value(0)), *eng::AsFloat(c.value(1)), *eng::AsFloat(c.value(2)));
+}
+
+bool ParseObjectPath(ArgReader& a, Command& c) {
   auto n = a.ReadName("PATH");
   if (!n) return false;
   if (!n->isObjectPath()) {
@@ -199,14 +296,16 @@ bool ParseClick(ArgReader& a, Command& c) {
   return a.End();
 }
 
-void RunClick(Runner& r, const Command& c) {
+void RunUse(Runner& r, const Command& c) {
   eng::GameObject& go = r.resolver().Object(c.name(0));
-  auto* button = go.GetComponent<eng::Button>();
-  if (!button) throw RunError("object '" + go.name + "' (" + c.name(0).text + ") has no Button");
-  // A button that is not interactable or not active ignores the click, as it would a tap. The
-  // handler may destroy its own panel or load a scene: those wait until it has returned.
-  eng::Engine::DeferScope defer(r.host().engine());
-  button->Click();
+  const std::string why = UseObject(r, go, c.name(0).text);
+  if (!why.empty()) r.Fail(c, why);
+}
+
+void RunWalkTo(Runner& r, const Command& c) {
+  eng::GameObject& go = r.resolver().Object(c.name(0));
+  const std::string why = WalkTo(r, go, c.name(0).text);
+  if (!why.empty()) r.Fail(c, why);
 }
 
 // ---------------------------------------------------------------- expectations
@@ -263,7 +362,8 @@ void RunExpect(Runner& r, const Command& c) {
 }
 
 // One entry per command. `start`, `restart` and `menu` load their scene and run one frame, so the
-// scene's Start hooks have run before the next line.
+// scene's Start hooks have run before the next line. TARGET is a driving button (gas, brake, left,
+// right) or an object path.
 constexpr CommandDef kCommands[] = {
     {"start", "start", NoArgs, RunStart},
     {"restart", "restart", NoArgs, RunStart},
@@ -276,7 +376,13 @@ constexpr CommandDef kCommands[] = {
     {"delete-all", "delete-all", NoArgs, RunDeleteAll},
     {"set-field", "set-field NAME VALUE", ParseSetField, RunSetField},
     {"call", "call Type.Operation [ARGS]", ParseCall, RunCall},
-    {"click", "click PATH", ParseClick, RunClick},
+    {"click", "click TARGET", ParseTargetOnly, RunClick},
+    {"press", "press TARGET", ParseTargetOnly, RunPress},
+    {"release", "release TARGET", ParseTargetOnly, RunRelease},
+    {"hold", "hold TARGET SECONDS", ParseHold, RunHold},
+    {"joystick", "joystick X Y SECONDS", ParseJoystick, RunJoystick},
+    {"walk-to", "walk-to PATH", ParseObjectPath, RunWalkTo},
+    {"use", "use PATH", ParseObjectPath, RunUse},
     {"expect", "expect SUBJECT OP VALUE", ParseExpect, RunExpect},
 };
 

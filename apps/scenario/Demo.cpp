@@ -6,7 +6,9 @@
 #include <limits>
 #include <thread>
 
+#include "platform/inspect/TypeInfo.h"
 #include "scenario/GameHost.h"
+#include "scenario/Input.h"
 #include "scenario/Resolve.h"
 #include "scenario/Runner.h"
 
@@ -23,7 +25,7 @@ constexpr StatusField kStatus[] = {
     {"fuel", "CarController.fuelTank"},
     {"oil", "CarController._currentEngineOil"},
     {"coolant", "CarController._currentWaterCoolent"},
-    {"miles", "CarController._currentMiles"},
+    {"miles", "CarController._TotalMiles"},
     {"chunk", "RoadGenerator.chunkId"},
     {"patch", "RoadGenerator._PatchObject:currentPatchIndex"},
 };
@@ -49,33 +51,128 @@ std::string DemoStatusLine(const Resolver& resolver, long simulatedSeconds, doub
   return line;
 }
 
+namespace {
+
+// A fresh installation starts with a few litres, which would end the trip within seconds.
+constexpr float kDemoLowFuel = 10.f;
+constexpr float kDemoTopUpFuel = 40.f;
+// How long the driver's door may take to open and seat the player.
+constexpr double kGetInSeconds = 5.0;
+
+// The driver's door: the active door whose opening seats the player.
+eng::GameObject* FindDriverDoor(const eng::Engine& engine) {
+  const eng::TypeInfo* type = eng::TypeInfo::Find("DoorOpen");
+  const eng::FieldInfo* entersCar = type ? type->field("isEnterinCar") : nullptr;
+  if (!entersCar) return nullptr;
+  for (eng::Component* door : engine.FindComponents(*type)) {
+    if (eng::AsBool(entersCar->get(door)).value_or(false)) return &door->gameObject();
+  }
+  return nullptr;
+}
+
+bool ReadsTrue(const Resolver& resolver, const char* name) {
+  const auto n = ParseName(name, nullptr);
+  if (!n) return false;
+  try {
+    return eng::AsBool(resolver.Read(*n)).value_or(false);
+  } catch (const RunError&) {
+    return false;
+  }
+}
+
+bool HasOperation(const char* typeName, const char* op) {
+  const eng::TypeInfo* type = eng::TypeInfo::Find(typeName);
+  return type && type->op(op);
+}
+
+}  // namespace
+
 int RunDemo(GameHost& host, const eng::LogCapture& logs, const DemoOptions& options) {
   std::ostream& out = *options.out;
+  std::ostream& err = *options.err;
   Runner runner(host, logs, RunOptions{options.fps, options.out, options.err});
-  try {
-    runner.EnterScene(Runner::kGameplayScene);
-  } catch (const RunError& e) {
-    *options.err << "demo: " << e.what() << std::endl;
-    return 2;
-  }
   const auto interrupted = [&] { return options.interrupted && *options.interrupted != 0; };
   const std::int64_t totalFrames =
       options.seconds ? std::llround(*options.seconds * options.fps) : std::numeric_limits<std::int64_t>::max();
-  const auto dt = std::chrono::duration<double>(runner.frameSeconds());
+  const auto dt = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(runner.frameSeconds()));
   auto next = std::chrono::steady_clock::now();
-  // The start-up frame counts as the first frame of the trip.
-  for (std::int64_t frame = 1; frame < totalFrames && !host.ended() && !interrupted();) {
-    if (!options.seconds) {
-      next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(dt);
-      std::this_thread::sleep_until(next);
-    }
-    runner.RunFrames(1);
+  std::int64_t frame = 0;
+  // Every frame of the trip, whichever step runs it, passes here: the status line of each whole
+  // simulated second, the end of the trip, and real-time pacing.
+  runner.afterFrame = [&] {
     ++frame;
     if (frame % options.fps == 0) {
       out << DemoStatusLine(runner.resolver(), static_cast<long>(frame / options.fps), host.engine().clock().time)
           << std::endl;
     }
+    if (frame >= totalFrames || interrupted()) {
+      runner.Stop();
+      return;
+    }
+    if (!options.seconds) {
+      next += dt;
+      std::this_thread::sleep_until(next);
+    }
+  };
+  // The trip is driven by the scenario commands themselves, one line at a time.
+  const auto step = [&](const std::string& line) {
+    if (runner.stopped() || host.ended()) return false;
+    const LineResult parsed = ParseLine(line, 0);
+    std::string error = parsed.error.value_or("");
+    if (parsed.command && runner.Execute(*parsed.command, &error)) return true;
+    err << "demo: " << line << ": " << error << std::endl;
+    return false;
+  };
+
+  try {
+    runner.EnterScene(Runner::kGameplayScene);
+  } catch (const RunError& e) {
+    err << "demo: " << e.what() << std::endl;
+    return 2;
   }
+  if (runner.stopped()) return 0;
+
+  std::string header = "# demo trip: walk to the driver's door, get in, drive in automatic mode";
+  const float fuel = host.settings().GetFloat("carFuel", kDemoTopUpFuel);
+  const bool topUp = fuel < kDemoLowFuel;
+  if (topUp) {
+    char note[128];
+    std::snprintf(note, sizeof note, "; fuel topped up from %.1f to %.0f litres in the settings store", fuel,
+                  kDemoTopUpFuel);
+    header += note;
+  }
+  out << header << std::endl;
+  if (topUp) {
+    step("set carFuel float " + std::to_string(kDemoTopUpFuel));
+    step("restart");
+  }
+
+  // Getting in, as a player would: walk up to the driver's door and use it.
+  if (eng::GameObject* door = FindDriverDoor(host.engine())) {
+    const eng::Ref<eng::GameObject> doorRef(*door);
+    std::string why = WalkTo(runner, *door, "the driver's door");
+    if (why.empty() && !runner.stopped() && doorRef) why = UseObject(runner, *doorRef, "the driver's door");
+    if (!why.empty()) err << "demo: cannot get in: " << why << std::endl;
+    for (std::int64_t f = 0; why.empty() && f < std::llround(kGetInSeconds * options.fps) && !runner.stopped() &&
+                             !ReadsTrue(runner.resolver(), "LevelManager.isPlayerInCar");
+         ++f) {
+      runner.RunFrames(1);
+    }
+  } else {
+    err << "demo: the scene has no driver's door; the car is driven without getting in" << std::endl;
+  }
+  if (!runner.stopped() && !ReadsTrue(runner.resolver(), "LevelManager.isPlayerInCar")) {
+    err << "demo: the player is not in the car" << std::endl;
+  }
+
+  // Driving: the automatic mode drives the car itself; without it the gas is held.
+  if (HasOperation("CarManager", "AutoDriving") && HasOperation("CarManager", "AutoDriveCar")) {
+    step("call CarManager.AutoDriving") && step("call CarManager.AutoDriveCar");
+  } else {
+    step("press gas");
+  }
+  while (!runner.stopped() && !host.ended()) runner.RunFrames(options.fps);
   return 0;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
-// A demo trip: the gameplay scene runs on its own and a status line is printed every simulated
-// second.
+// A demo trip: the player walks to the driver's door, gets in and the car drives itself down the
+// road (or, without the automatic mode, with the gas held), through the same steps the scenario
+// commands run. A header line starting "# " says what the trip does (and whether the tank was
+// topped up first); then one status line per simulated second. Trouble on the way (no door, could
+// not get in) goes to `err`; the trip goes on.
 #include <csignal>
 #include <iostream>
 #include <optional>
@@ -26,6 +29,7 @@ struct DemoOptions {
 };
 
 // Exit code: 0 when the trip ran (or was interrupted), 2 when there is no gameplay scene.
+// `host` must be fresh: the demo loads the gameplay scene itself.
 int RunDemo(GameHost& host, const eng::LogCapture& logs, const DemoOptions& options);
 
 // "t=3 time=3.00 speed=... fuel=... oil=... coolant=... miles=... chunk=... patch=..."; '-' for

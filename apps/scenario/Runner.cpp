@@ -1,8 +1,10 @@
 #include "scenario/Runner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/log/Log.h"
+#include "platform/ui/EventSystem.h"
 #include "scenario/Commands.h"
 
 namespace scenario {
@@ -62,7 +64,10 @@ Runner::Runner(GameHost& host, const eng::LogCapture& logs, RunOptions options)
 
 void Runner::RunFrames(std::int64_t frames) {
   const double dt = frameSeconds();
-  for (std::int64_t i = 0; i < frames && !host_.ended(); ++i) host_.Tick(dt);
+  for (std::int64_t i = 0; i < frames && !host_.ended() && !stopped_; ++i) {
+    host_.Tick(dt);
+    if (afterFrame) afterFrame();
+  }
 }
 
 void Runner::EnterScene(int index) {
@@ -81,6 +86,38 @@ void Runner::Report(const Command& expect, bool held, const std::string& got) {
     out << "FAIL " << expect.line << ": " << expect.text << " (got " << got << ")\n";
   }
   out.flush();
+}
+
+void Runner::Fail(const Command& command, const std::string& why) {
+  ++result_.failed;
+  *options_.out << "FAIL " << command.line << ": " << command.text << " (" << why << ")\n";
+  options_.out->flush();
+}
+
+std::optional<int> Runner::FingerOn(const eng::GameObject& target) const {
+  for (const Finger& f : fingers_) {
+    if (f.object.get() == &target) return f.pointerId;
+  }
+  return std::nullopt;
+}
+
+void Runner::AddFinger(eng::GameObject& target, int pointerId) {
+  // Fingers on objects that have gone (a scene load) are forgotten here.
+  std::erase_if(fingers_, [](const Finger& f) { return !f.object; });
+  fingers_.push_back(Finger{eng::Ref<eng::GameObject>(target), pointerId});
+}
+
+void Runner::RemoveFinger(const eng::GameObject& target) {
+  std::erase_if(fingers_, [&](const Finger& f) { return !f.object || f.object.get() == &target; });
+}
+
+int Runner::FreePointerId() const {
+  const eng::EventSystem* events = host_.engine().findSystem<eng::EventSystem>();
+  for (int id = 0;; ++id) {
+    const bool mine = std::any_of(fingers_.begin(), fingers_.end(),
+                                  [&](const Finger& f) { return f.object && f.pointerId == id; });
+    if (!mine && !(events && events->IsPointerDown(id))) return id;
+  }
 }
 
 bool Runner::Execute(const Command& command, std::string* error) {

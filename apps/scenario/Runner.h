@@ -1,8 +1,13 @@
 #pragma once
 // Runs scenario commands against a GameHost and reports each expectation on the output stream.
 #include <cstdint>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/scene/GameObject.h"
 
 #include "scenario/GameHost.h"
 #include "scenario/Resolve.h"
@@ -59,8 +64,22 @@ class Runner {
   // Loads a scene and runs one frame, so that its components have started.
   void EnterScene(int index);
   void Report(const Command& expect, bool held, const std::string& got);
-  // Ends the scenario after the current command.
+  // A step that did not do what the script asked (the player could not reach or use something):
+  // counted like a failed expectation, "FAIL LINE: TEXT (why)".
+  void Fail(const Command& command, const std::string& why);
+  // Ends the scenario after the current command; frames still to run in it are skipped.
   void Stop() { stopped_ = true; }
+  bool stopped() const { return stopped_; }
+  // Runs after every frame (the demo prints its status lines and keeps real time here).
+  std::function<void()> afterFrame;
+
+  // ---- fingers held by press, released by release
+  static constexpr int kIgnoredPress = -1;  // the press reached nothing; its release does nothing
+  std::optional<int> FingerOn(const eng::GameObject& target) const;
+  void AddFinger(eng::GameObject& target, int pointerId);
+  void RemoveFinger(const eng::GameObject& target);
+  // The lowest pointer id neither held by a script finger nor down in the scene.
+  int FreePointerId() const;
 
  private:
   GameHost& host_;
@@ -68,6 +87,11 @@ class Runner {
   RunOptions options_;
   RunResult result_;
   bool stopped_ = false;
+  struct Finger {
+    eng::Ref<eng::GameObject> object;
+    int pointerId = kIgnoredPress;
+  };
+  std::vector<Finger> fingers_;
 };
 
 }  // namespace scenario

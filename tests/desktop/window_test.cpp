@@ -183,6 +183,47 @@ TEST_F(DesktopWindow, ScenarioRunsInTheWindowWithScreenshots) {
   EXPECT_EQ(RunGame({"--scenario", (dir_ / "bad.scn").string()}), 2);
 }
 
+// A first start as a player has it: the menu, Play, the loading screen, the gameplay scene on foot,
+// walking to the car and getting in, the car lesson's brake, then a few seconds with the gas held.
+TEST_F(DesktopWindow, FromTheMenuIntoTheCarAndDownTheRoad) {
+  const fs::path script = dir_ / "play.scn";
+  std::ofstream(script) << "menu\nframes 3\nscreenshot " << (dir_ / "menu.png").string() << "\n"
+                        << "click name:PLAY\nwait 3\nexpect scene.index == 1\n"
+                        << "walk-to name:DriverDoor\nuse name:DriverDoor\nwait 2\n"
+                        << "expect LevelManager.isPlayerInCar == true\n"
+                        << "press brake\nwait 0.5\nrelease brake\n"  // the car lesson's first step
+                        << "hold gas 4\nexpect CarController.speed > 15\n"
+                        << "screenshot " << (dir_ / "drive.png").string() << "\n";
+  ASSERT_EQ(RunGame({"--scenario", script.string()}), 0);
+
+  const auto menu = eng::ReadPng(dir_ / "menu.png");
+  ASSERT_TRUE(menu);
+  EXPECT_GT(DistinctColours(*menu), 8u) << "the menu frame is one flat colour";
+
+  const auto img = eng::ReadPng(dir_ / "drive.png");
+  ASSERT_TRUE(img);
+  ASSERT_EQ(img->width, 1280);
+  EXPECT_GT(DistinctColours(*img), 200u);
+  // The road fills the lower middle of the chase view: grey asphalt, not grass or sky.
+  int grey = 0;
+  for (int x = 400; x < 880; x += 40) {
+    const std::uint8_t* p = Pixel(*img, x, 600);
+    if (std::abs(p[0] - p[1]) < 25 && std::abs(p[1] - p[2]) < 25 && p[0] < 170) ++grey;
+  }
+  EXPECT_GE(grey, 6) << "no road under the car";
+  // The gauges at the top left of the driving screen: a first start's few litres of fuel (the
+  // left end of the yellow bar) and a full blue coolant bar.
+  const std::uint8_t* fuel = Pixel(*img, 31, 36);
+  EXPECT_GT(fuel[0], 180);
+  EXPECT_GT(fuel[1], 140);
+  EXPECT_LT(fuel[2], 110);
+  const std::uint8_t* coolant = Pixel(*img, 130, 89);
+  EXPECT_GT(coolant[2], coolant[0] + 60);
+  // Sky above.
+  const std::uint8_t* sky = Pixel(*img, 640, 20);
+  EXPECT_GT(sky[2], sky[0]);
+}
+
 TEST_F(DesktopWindow, NoDisplayIsAClearErrorNotACrash) {
   const pid_t pid = Spawn({GameBinary().string(), "--data-dir", (dir_ / "data").string(), "--frames", "2"},
                           {"DISPLAY=:239", "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "scenario/TempDir.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Ui.h"
@@ -19,23 +20,10 @@
 namespace {
 namespace fs = std::filesystem;
 
-class TempDir {
+// Each test gets its own folder, named after it.
+class TempDir : public testutil::TempDir {
  public:
-  TempDir() {
-    static int counter = 0;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() / ("trailmoor-runner-" + std::string(info->name()) + "-" +
-                                         std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  TempDir() : testutil::TempDir("trailmoor-runner") {}
 };
 
 // The test scene's manager: a field of each kind, object references, a list, and operations.

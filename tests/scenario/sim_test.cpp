@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "scenario/TempDir.h"
 #include "platform/store/SettingsStore.h"
 
 extern char** environ;
@@ -22,28 +23,10 @@ extern char** environ;
 namespace {
 namespace fs = std::filesystem;
 
-class TempDir {
+// Each test gets its own folder, named after it.
+class TempDir : public testutil::TempDir {
  public:
-  TempDir() {
-    static int counter = 0;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() / ("trailmoor-sim-" + std::string(info->name()) + "-" +
-                                         std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path Write(const std::string& name, const std::string& text) const {
-    std::ofstream(path_ / name, std::ios::binary) << text;
-    return path_ / name;
-  }
-
- private:
-  fs::path path_;
+  TempDir() : testutil::TempDir("trailmoor-sim") {}
 };
 
 struct SimRun {
@@ -227,12 +210,49 @@ TEST(Sim, DemoPrintsOneStatusLinePerSimulatedSecond) {
       "t=[1-3] time=[0-9]+\\.[0-9]{2} speed=\\S+ fuel=\\S+ oil=\\S+ coolant=\\S+ miles=\\S+ chunk=\\S+ patch=\\S+");
   std::istringstream in(r.out);
   std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("# ", 0) != 0) lines.push_back(l);  // the header says what the trip does
+  }
   ASSERT_EQ(lines.size(), 3u) << Show(r);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_TRUE(std::regex_match(lines[i], status)) << lines[i];
     EXPECT_EQ(lines[i].rfind("t=" + std::to_string(i + 1) + " ", 0), 0u) << lines[i];
   }
+}
+
+// The value of `label=` in a status line, or -1 when it is missing or '-'.
+double StatusValue(const std::string& line, const std::string& label) {
+  const std::size_t at = line.find(" " + label + "=");
+  if (at == std::string::npos) return -1.0;
+  const std::string rest = line.substr(at + label.size() + 2);
+  if (rest.empty() || rest[0] == '-') return -1.0;
+  return std::stod(rest);
+}
+
+TEST(Sim, DemoGetsInAndDrivesBurningTheToppedUpFuel) {
+  TempDir dir;
+  const SimRun r = RunSim({"--data-dir", (dir.path() / "data").string(), "--fps", "30", "--demo", "15"}, dir);
+  ASSERT_EQ(r.exitCode, 0) << Show(r);
+  std::istringstream in(r.out);
+  std::string header;
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("# ", 0) == 0) {
+      header += l;
+    } else {
+      lines.push_back(l);
+    }
+  }
+  ASSERT_EQ(lines.size(), 15u) << Show(r);
+  // A fresh installation has 4 litres: the trip says it topped the tank up.
+  EXPECT_NE(header.find("fuel topped up from 4.0 to 40 litres"), std::string::npos) << header;
+  EXPECT_EQ(r.err.find("demo:"), std::string::npos) << "getting in and driving raised no complaint: " << r.err;
+  const std::string& first = lines.front();
+  const std::string& last = lines.back();
+  EXPECT_NEAR(StatusValue(first, "fuel"), 40.0, 0.05) << first;
+  EXPECT_LT(StatusValue(last, "fuel"), StatusValue(first, "fuel") - 0.05) << last;
+  EXPECT_GT(StatusValue(last, "speed"), 40.0) << last;
+  EXPECT_GT(StatusValue(last, "miles"), 0.2) << "the odometer counts the trip: " << last;
 }
 
 TEST(Sim, RealTimeDemoStopsOnInterruptAndKeepsItsSettings) {
@@ -255,7 +275,7 @@ TEST(Sim, RealTimeDemoStopsOnInterruptAndKeepsItsSettings) {
   // Wait for the first status line: by then the scene has started and written its first settings.
   std::string out;
   char c = 0;
-  while (out.find('\n') == std::string::npos && read(pipeFds[0], &c, 1) == 1) out += c;
+  while (out.find("\nt=1 ") == std::string::npos && read(pipeFds[0], &c, 1) == 1) out += c;
   ASSERT_EQ(kill(pid, SIGINT), 0);
   while (read(pipeFds[0], &c, 1) == 1) out += c;
   close(pipeFds[0]);
@@ -263,7 +283,8 @@ TEST(Sim, RealTimeDemoStopsOnInterruptAndKeepsItsSettings) {
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0) << ReadAll(dir.path() / "stderr.txt");
-  EXPECT_EQ(out.rfind("t=1 ", 0), 0u) << out;
+  EXPECT_EQ(out.rfind("# ", 0), 0u) << out;
+  EXPECT_NE(out.find("\nt=1 "), std::string::npos) << "the header, then the status lines: " << out;
 
   auto store = eng::SettingsStore::Open(data / "settings.db");
   EXPECT_EQ(store->GetInt("OnlyOneTime"), 1) << "the game's start-up settings reached the disk";

@@ -11,6 +11,7 @@
 
 #include "foundation/PrefKeys.h"
 #include "foundation/ReferenceManager.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/SettingsStore.h"
 #include "scenes/world/RoadBuild.h"
@@ -36,6 +37,11 @@ class RoadFixture : public ::testing::Test {
     store = eng::SettingsStore::InMemory();
     engine = std::make_unique<eng::Engine>();
     engine->SetSettings(store.get());
+    // The car's fluids as the settings start-up leaves them: a car with all three empty only shows
+    // the empty-fluid notice and does nothing else.
+    store->SetFloat(PrefKeys::carFuel.key, 62.f);
+    store->SetFloat(PrefKeys::carEngineOil.key, 50.f);
+    store->SetFloat(PrefKeys::carCoolent.key, 40.f);
     engine->RegisterScene(kScene, "RoadTest", [this](eng::Engine& e) { Build(e); });
   }
   void TearDown() override { engine.reset(); }
@@ -51,7 +57,12 @@ class RoadFixture : public ::testing::Test {
     refs->FpsPlayer = &player;
     eng::GameObject& car = root.CreateChild("PlayerCar");
     car.transform().SetLocalPosition({3.f, 0.5f, 0.f});
+    // A kinematic body: the road tests place the car themselves and it stays where they put it.
+    eng::Rigidbody& body = car.AddComponent<eng::Rigidbody>();
+    body.isKinematic = true;
+    body.useGravity = false;
     carManager->playerCar = &car.AddComponent<CarController>();
+    carManager->playerCar->SetStandardWheels();
     road = scenes::BuildRoad(e, root, *carManager, values);
     if (beforeStart) beforeStart(road);
   }

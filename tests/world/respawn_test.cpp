@@ -6,6 +6,7 @@
 #include "platform/input/TouchControls.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/VehicleSceneManager.h"
 #include "tests/world/RoadFixture.h"
 #include "world/CarLink.h"
 #include "world/RespawnOnHit.h"
@@ -26,7 +27,14 @@ class RespawnTest : public RoadFixture {
       controls.Release(eng::controls::kGas, eng::InputSource::Script);
     }
   }
-  void SitInCar() { store->SetInt(PrefKeys::PlayerInCar.key, 1); }
+  // As getting in does: the flag, and the car becomes the controllable player vehicle with its engine
+  // running, reading the gas control.
+  void SitInCar() {
+    store->SetInt(PrefKeys::PlayerInCar.key, 1);
+    auto* vehicles = eng::VehicleSceneManager::Instance();
+    if (!vehicles) vehicles = &engine->CreateObject("VehicleSceneManager").AddComponent<eng::VehicleSceneManager>();
+    vehicles->RegisterPlayer(carManager->playerCar.get(), true, true);
+  }
   glm::vec3 RespawnPoint() { return road.respawnPoint->transform().position(); }
   glm::vec3 ResetPlace() { return RespawnPoint() + glm::vec3(0.f, world::kResetHeight, 0.f); }
   // Somewhere on the road away from the respawn point.
@@ -39,7 +47,6 @@ TEST_F(RespawnTest, TheRespawnPointMovesToTheLastTriggerTheCarPassed) {
   body.tag = "Pick";
   GameObject& shell = body.CreateChild("Body");
   auto& collider = shell.AddComponent<eng::BoxCollider>();
-  body.AddComponent<eng::Rigidbody>().useGravity = false;
   GameObject& walker = engine->CreateObject("Walker");
   walker.tag = "Player";
   auto& walkerCollider = walker.AddComponent<eng::BoxCollider>();

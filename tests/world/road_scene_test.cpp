@@ -67,7 +67,8 @@ TEST(RoadSceneTest, TheGameplaySceneStartsOnTheRoadAndRestartsWhereThePlayerLeft
   engine->Tick(1.0 / 60.0);
   g = RoadGenerator::Instance();
   CarController& again = *CarManager::Instance()->playerCar;
-  EXPECT_TRUE(Near(again.transform().position(), at(1)._PlayerPositionToSpawn[2]->transform().position()));
+  // The car is a real body: in its first frame its suspension lifts it by a few millimetres.
+  EXPECT_TRUE(Near(again.transform().position(), at(1)._PlayerPositionToSpawn[2]->transform().position(), 0.02f));
   engine.reset();
   std::filesystem::remove_all(dir);
 }

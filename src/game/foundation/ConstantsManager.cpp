@@ -81,7 +81,10 @@ void ConstantsManager::ApplyUpgrades() {
   if (CarController* car = cars->playerCar.get()) {
     car->maxspeed = speed;
     car->brakeTorque = brake;
+    // The simulation recomputes steerAngle every step from its low-speed angle, so the upgrade is
+    // that angle too; otherwise the first physics step would undo it.
     car->steerAngle = handling;
+    car->orgSteerAngle = handling;
   } else {
     eng::log::Error("ConstantsManager: CarManager has no player car; the upgrades are not applied to it");
   }

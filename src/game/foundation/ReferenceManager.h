@@ -2,15 +2,16 @@
 // Scene references that several subsystems share: the player, cameras, canvases and world objects.
 // The scene sets every field; code only reads them, except dropObjects and the two lesson flags.
 //
-// activePlayerCamera refers to the car camera's Camera and DayAndNightController to the day-night
-// object until the vehicle package's car camera and the day-night cycle component exist; the
-// subsystems that bring those types narrow the two fields.
+// activePlayerCamera is the vehicle package's car camera on the camera rig (its first child holds
+// the Camera, whose first child holds the AudioListener). DayAndNightController refers to the
+// day-night object until the day-night cycle component exists; that subsystem narrows the field.
 #include <vector>
 
 #include "foundation/Singleton.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Object.h"
 #include "platform/ui/Ui.h"
+#include "platform/vehicle/VehicleCamera.h"
 
 class ReferenceManager : public Singleton<ReferenceManager> {
  public:
@@ -23,7 +24,7 @@ class ReferenceManager : public Singleton<ReferenceManager> {
   Obj FpsCanvas;           // on-foot controls
   Obj PickUpObjects;       // child n: the hand-held item with pickable index n
   Obj crossHair;
-  eng::Ref<eng::Camera> activePlayerCamera;  // the camera that follows the car
+  eng::Ref<eng::VehicleCamera> activePlayerCamera;  // the camera that follows the car
   Obj drivingControlsCanvas;                 // on-screen driving controls, manual layout
   Obj autoDriveControlsCanvas;               // on-screen driving controls, automatic layout
   std::vector<Obj> dropObjects;              // items lying dropped in the world

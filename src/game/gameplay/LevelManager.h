@@ -1,19 +1,104 @@
 #pragma once
-// Controller of the gameplay scene. This first version only writes the start-up save; the game's
-// lifecycle, pause, pop-ups, adverts and the review prompt are added by later work.
+// Controller of the gameplay scene: start-up, per-frame work, saving, hiding the player controls and
+// freezing the game, the instruction reminders, the car-health watch, game over and its buttons, the
+// hand item after a purchase, the animal-kill reward (LevelManager.cpp); pause, the shared pop-up and
+// the welcome-back banner (LevelManagerPanels.cpp).
+//
+// The rewarded-video and interstitial flows, the store and the quest panel are reached through
+// ShowRewardedVideo, CheckIfAdvertisementTime, OnStoreBtnClick and OnQuestBtnClick; until the advert,
+// shop and quest work brings their full behaviour these do only the part described next to them.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "foundation/Singleton.h"
+#include "platform/time/Routine.h"
+
+class UIManager;
+class ReferenceManager;
+class ShopManager;
+class RCCCarHandler;
+
+enum class AdRewardType { Cash = 0, CarRepair = 1 };
 
 class LevelManager : public Singleton<LevelManager> {
  public:
-  // Saves the shop and the quests. Callers go on with their next step whatever happens; a failure
-  // is logged by the save manager.
+  using PopUpAction = std::function<void(int)>;
+
+  eng::Ref<UIManager> _UIManager;
+  eng::Ref<ReferenceManager> _referenceManager;
+  eng::Ref<ShopManager> _shopManager;
+  eng::Ref<RCCCarHandler> _rCCCarHandler;
+  bool isPlayerHoldWeapon = false;
+  bool isPlayerInCar = false;
+  bool isPlayerDead = false;
+  bool isHandNotEmpty = false;
+  bool isGameOver = false;
+  bool isFirstTime = false;
+  int currentPickUpID = 0;
+  std::vector<int> ReviewRequestNumbers;
+  std::vector<eng::Ref<eng::GameObject>> Sitting_Candidates_List;
+  eng::RoutineHandle _co;
+  bool onPause = false, onPauseBtnClick = false;
+  int secondsPassed = 0, currenttime = 0, secondsToShowAd = 0;
+  bool EventAds = false, ForPauseMenuAdIfNotEvent = false;
+  int timer = 199, timeContainer = 0;
+  bool fire = false, onetime2 = false, first = false, second = false, third = false, fourth = false, fifth = false,
+       onStore = false, onStoreBtnClick = false, onetime = false, onQuestClick = false, onQuest = false;
+  bool firstTimeShownTheRepairPopUp = false;
+  float miles = 0.f;
+
+  // ---- lifecycle
   void saveGameInternally();
+  void TogglePlayerControlUI(bool _PlayerControlVisible, bool _isCrossHairVisible, bool _canStopAllPlayerContolres);
+  void checkForInstructionsFunc();
+  void stopCheckingInstructions();
+  void GameOver();
+  void OnHomeBtnClick();
+  void OnRestartBtnClick();
+  void OnSettingsBtnClick();
+  void OnSettingsBackBtnClick();
+  void EnablePickableObject(int _index);
+  void AnimalKilled(bool _isGun);
+  void setEngine();
 
-  // The start-up save. The settings start-up runs earlier in the same frame (lower execution order),
-  // so this saves what it loaded, and replaces a damaged file that it kept aside.
+  // ---- pause, pop-up, welcome back
+  void onPauseClick();
+  void OnPauseBtnClick();
+  void OnResumeBtnClick();
+  void conFigurePopupPanel(const std::string& _massageToShow, PopUpAction storeButton, bool canShowStoreButton,
+                           int storeButtonValue, PopUpAction videoButton, bool canShowvideoButton, int videoButtonValue,
+                           PopUpAction okayButton, bool canShowokayButton, int okayButtonValue,
+                           const std::string& _amount);
+  void conFigurePopupPanelForRepairing(const std::string& _massageToShow, PopUpAction storeButton,
+                                       bool canShowStoreButton, int storeButtonValue, PopUpAction videoButton,
+                                       bool canShowvideoButton, int videoButtonValue, PopUpAction okayButton,
+                                       bool canShowokayButton, int okayButtonValue, const std::string& _amount);
+  bool isRewardVideoAvilable() const;
+  void Set_Welcome_Back_UI();
+  void Off_WelcomeBack();
+  void Reset_Welcome_Back_UI();
+  void More_Games_Panel_Open();
+
+  // ---- reached from the advert, store and quest work (see the note at the top)
+  // Click sound, pop-up hidden; asks AdManager for a loaded video and, with no advert service to show
+  // it, logs and gives nothing. Showing the video and paying its reward come with the advert work.
+  void ShowRewardedVideo(int cashAmount, AdRewardType type);
+  // Shows a due, loaded interstitial (or asks for one at most every 15 counted seconds). The
+  // one-second interstitial timer that makes one due comes with the advert work.
+  void CheckIfAdvertisementTime();
+  // Freezes play and shows UIManager.StorePanel / QuestPanel; their contents and closing come with
+  // the shop and quest work.
+  void OnStoreBtnClick();
+  void OnQuestBtnClick();
+
   void Start() override;
+  void Update() override;
 
-  static void Reflect(eng::Reflector<LevelManager>& r) {
-    r.op("saveGameInternally", &LevelManager::saveGameInternally);
-  }
+  static void Reflect(eng::Reflector<LevelManager>& r);
+
+ private:
+  eng::Routine CheckForInstructions();
+  eng::Routine CarRepair();
+  eng::Routine AnimalKilledReward(bool _isGun);
 };

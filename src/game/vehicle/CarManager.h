@@ -1,43 +1,115 @@
 #pragma once
-// Owner of the player car and of its upgrade levels. This first version holds what the settings
-// start-up fills in; entering and leaving the car, upgrades and driving modes are added by later work.
+// Owner of the one player car: getting in and out (cameras, control canvases, audio listeners, driver
+// model, body collider, tags), the slow-down routine that brakes before the player gets out or opens
+// the quest panel, the store or the pause menu while driving, the release of the driving buttons after
+// an advert, the interstitial on the first sit, the headlights (CarManager.cpp); the driving modes,
+// self-driving, forward and reverse, the brake assists, the steering reduction with speed, the car
+// lesson and the tutorial stops (CarManagerDriving.cpp); and the upgrade levels.
 #include <string>
 
 #include "foundation/PrefKeys.h"
 #include "foundation/Singleton.h"
+#include "platform/time/Routine.h"
+#include "platform/ui/Ui.h"
+#include "vehicle/DriveButton.h"
 #include "vehicle/CarController.h"
+
+namespace eng {
+class VehicleSceneManager;
+}
+class ReferenceManager;
+class LevelManager;
+class RCCCarHandler;
+class GlowingMaterial_Setting;
 
 class CarManager : public Singleton<CarManager> {
  public:
   eng::Ref<CarController> playerCar;
 
-  // Settings keys of the upgrades.
+  // ---- getting in and out
+  eng::Ref<eng::VehicleSceneManager> _rccSceneManager;
+  eng::Ref<ReferenceManager> _referanceManager;
+  eng::Ref<LevelManager> _levelManager;
+  eng::Ref<RCCCarHandler> _RccCarHandler;
+  eng::Ref<GlowingMaterial_Setting> Door_Highlighter;
+  bool getOut = false;
+  bool firstTimeEnterCar = false;
+  bool lights = false;
+  eng::Ref<DriveButton> GasButton, BrakeButton, LeftButton, RightButton;
+  eng::Ref<eng::Button> gasBtn, brakeBtn;
+  eng::RoutineHandle _co1, _Car_Co, _Co_For_Quest, _Co_For_Shop;
+  eng::Ref<eng::GameObject> AutoDriveTrigger, TriggerOnCar;
+  float CarHitPoint = 100.f;  // the car's health
+  eng::Ref<eng::GameObject> car_Positioning_Holder;  // the respawn point
+
+  void registerRCCCar(int index);
+  void dDegisterRCCCar(int index);
+  void GetOutButton();
+  void Lights();
+  void showInterestitialOnSit();
+  void LoadInterestitialAd();
+  void Outro();
+  void OutroOff();
+  void cashAnimSpeed();
+
+  // ---- driving modes
+  bool AutoDriveSelection = false;  // automatic mode is selected
+  bool AutoDrive = false;           // the car drives itself
+  bool first = false;               // the engine button is in its started state
+  bool notReversing = false;        // self-driving was started with the engine button
+  bool ReverseCar = false;
+  bool reverseBrake = false, reverseDone = false, ReverseState = false, forwardState = false, stoppedCar = false;
+  static inline float HandleStaticUpgrades = 0.f;  // base steering angle, from "HandlingUpgrade"
+  static inline float HighSteerAngle = 3.f;        // base high-speed steering angle
+  bool AccelerationPressed = false, leftClickDone = false, AccelerationDone = false, rightClickDone = false,
+       brakeDone = false;
+
+  void selectUI();
+  void AutoDriving();
+  void ManualDriving();
+  void OffAuto_Manual_Panel();
+  void AutoDriveCar();
+  void Forward();
+  void Reverse();
+  void OnLeftRccCanvasClick();
+  void OnRightRccCanvasClick();
+  void CarTutorialEnd();
+  void Start_Quest_Turorial();
+  void Stop_Quest_Tutorial();
+  void Start_Shop_Tutorial();
+  void Stop_Shop_Tutorial();
+  void ReverseDone();
+  void inForwardState();
+  void stopEngineReverseState();
+  void AccelerationButtonFalse();
+  void ForwardIndicator();  // forward button highlighted, reverse not (automatic mode)
+  void ReverseIndicator();
+
+  // ---- upgrades: settings keys and levels 0..10 of top speed, brakes and steering
   std::string speedUpgrade{PrefKeys::SpeedUpgrade.key};
   std::string brakeUpgrade{PrefKeys::BrakeUpgrade.key};
   std::string HandlingUpgrade{PrefKeys::HandlingUpgrade.key};
   std::string speedCount{PrefKeys::SpeedCount.key};
   std::string BrakeCount{PrefKeys::BrakeCount.key};
   std::string HandlingCount{PrefKeys::HandlingCount.key};
-
-  // Upgrade levels 0..10 of top speed, brakes and steering.
   int speedcounter = 0;
   int Brakecounter = 0;
   int Handlingcounter = 0;
 
-  // Base steering angle the driving modes steer from; set from the handling upgrade at start-up.
-  static inline float HandleStaticUpgrades = 0.f;
+  void Start() override;
 
-  static void Reflect(eng::Reflector<CarManager>& r) {
-    r.field("playerCar", &CarManager::playerCar)
-        .field("speedUpgrade", &CarManager::speedUpgrade)
-        .field("brakeUpgrade", &CarManager::brakeUpgrade)
-        .field("HandlingUpgrade", &CarManager::HandlingUpgrade)
-        .field("speedCount", &CarManager::speedCount)
-        .field("BrakeCount", &CarManager::BrakeCount)
-        .field("HandlingCount", &CarManager::HandlingCount)
-        .field("speedcounter", &CarManager::speedcounter)
-        .field("Brakecounter", &CarManager::Brakecounter)
-        .field("Handlingcounter", &CarManager::Handlingcounter)
-        .field("HandleStaticUpgrades", &CarManager::HandleStaticUpgrades);
-  }
+  static void Reflect(eng::Reflector<CarManager>& r);
+
+ private:
+  // Routines that run for the whole scene.
+  eng::Routine getOutOfTheCar();
+  eng::Routine carStop_After_Ad();
+  eng::Routine brakingSystemForAutoDrive();
+  eng::Routine ReversingTimeBrakeSystem();
+  eng::Routine Car_Handling_Smooth();
+  eng::Routine CheckCarTutorial();
+  eng::Routine TutorialBrakeAppliedWhenOverlayComes();
+  eng::Routine TutorialBrakeAppliedWhenOverlayComesForShop();
+  // Starts the driving-mode routines; CarManager::Start calls it.
+  void StartDrivingRoutines();
 };

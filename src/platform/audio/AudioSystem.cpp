@@ -104,13 +104,14 @@ void AudioSystem::SetListenerPaused(bool paused) {
 
 void AudioSystem::FindListener() {
   haveListener_ = false;
-  for (AudioListener* l : engine_.FindObjectsOfType<AudioListener>()) {
-    if (!l->isActiveAndEnabled()) continue;
-    listenerPos_ = l->transform().position();
-    listenerRight_ = l->transform().right();
+  // Visited in place: this runs every frame and must not build a list.
+  engine_.ForEachObjectOfType<AudioListener>([&](AudioListener& l) {
+    if (!l.isActiveAndEnabled()) return true;
+    listenerPos_ = l.transform().position();
+    listenerRight_ = l.transform().right();
     haveListener_ = true;
-    return;
-  }
+    return false;
+  });
 }
 
 VoiceParams AudioSystem::ParamsFor(const AudioSource& s, float volumeScale) const {

@@ -272,7 +272,7 @@ const TypeInfo& TypeInfo::Of() {
       Reflector<T> r(*t);
       T::Reflect(r);
     }
-    Register(t);
+    Register(t, DemangledTypeName(typeid(T).name(), true));
     return t;
   }();
   return *info;

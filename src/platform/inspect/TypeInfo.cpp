@@ -32,7 +32,23 @@ void TypeInfo::RemapRefs(Component& c, const HandleRemap& remap) const {
   for (const auto& r : remaps_) r(c, remap);
 }
 
-void TypeInfo::Register(TypeInfo* t) { registry()[t->name()] = t; }
+void TypeInfo::Register(TypeInfo* t, std::string qualified) {
+  t->qualified_ = std::move(qualified);
+  auto& r = registry();
+  const bool engineType = t->qualified_.rfind("eng::", 0) == 0;
+  auto it = r.find(t->name());
+  if (it == r.end() || it->second == t) {
+    r[t->name()] = t;
+  } else if (engineType) {
+    // The short name already belongs to a game type that extends or replaces this engine one.
+    r[t->qualified_] = t;
+  } else {
+    TypeInfo* other = it->second;
+    r[other->qualifiedName()] = other;
+    it->second = t;
+  }
+  if (t->qualified_ != t->name()) r.emplace(t->qualified_, t);
+}
 
 const TypeInfo* TypeInfo::Find(std::string_view name) {
   auto& r = registry();
@@ -42,15 +58,19 @@ const TypeInfo* TypeInfo::Find(std::string_view name) {
 
 std::vector<const TypeInfo*> TypeInfo::All() {
   std::vector<const TypeInfo*> out;
-  for (auto& [n, t] : registry()) out.push_back(t);
+  // A type is listed once, though it may be found under two names.
+  for (auto& [n, t] : registry()) {
+    if (n == t->qualifiedName()) out.push_back(t);
+  }
   return out;
 }
 
-std::string DemangledTypeName(const char* mangled) {
+std::string DemangledTypeName(const char* mangled, bool keepNamespaces) {
   int status = 0;
   char* d = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
   std::string name = (status == 0 && d) ? d : mangled;
   std::free(d);
+  if (keepNamespaces) return name;
   // Drop namespaces ("eng::Camera" -> "Camera") but keep template arguments intact.
   const auto lt = name.find('<');
   const auto cut = name.rfind("::", lt == std::string::npos ? std::string::npos : lt);

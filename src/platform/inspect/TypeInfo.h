@@ -43,6 +43,9 @@ class TypeInfo {
   TypeInfo& operator=(const TypeInfo&) = delete;
 
   const std::string& name() const { return name_; }
+  // With namespaces: "eng::DriveButton". A game type and an engine type may share a short name; the
+  // game's is found by it and the engine's by this one.
+  const std::string& qualifiedName() const { return qualified_.empty() ? name_ : qualified_; }
   const std::vector<FieldInfo>& fields() const { return fields_; }
   const std::vector<OpInfo>& ops() const { return ops_; }
   const FieldInfo* field(std::string_view name) const;
@@ -59,13 +62,15 @@ class TypeInfo {
  private:
   template <class T>
   friend class Reflector;
-  static void Register(TypeInfo* t);
+  static void Register(TypeInfo* t, std::string qualified);
   std::string name_;
+  std::string qualified_;
   std::vector<FieldInfo> fields_;
   std::vector<OpInfo> ops_;
   std::vector<std::function<void(Component&, const HandleRemap&)>> remaps_;
 };
 
-std::string DemangledTypeName(const char* mangled);
+// The type's name without namespaces ("eng::Camera" -> "Camera"); with `keepNamespaces`, as written.
+std::string DemangledTypeName(const char* mangled, bool keepNamespaces = false);
 
 }  // namespace eng

@@ -187,12 +187,15 @@ void PhysicsWorldImpl::EndPairsOf(std::uint32_t id) {
 void PhysicsWorldImpl::FlushExitQueue() {
   if (deliveringExits) return;  // the outer call picks up what callbacks add
   deliveringExits = true;
-  std::vector<ExitNote> batch;
+  // Swapped with the queue, so both keep their storage and callbacks that end more pairs append
+  // to the emptied queue.
+  std::vector<ExitNote>& batch = exitBatch;
   while (!exitQueue.empty()) {
     batch.clear();
     batch.swap(exitQueue);
     for (const ExitNote& n : batch) DeliverExit(n);
   }
+  batch.clear();
   deliveringExits = false;
 }
 

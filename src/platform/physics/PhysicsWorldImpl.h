@@ -223,6 +223,7 @@ struct PhysicsWorldImpl {
   std::vector<PairCandidate> candidates;
   std::vector<ContactEvent> events;
   std::vector<ExitNote> exitQueue, exitScratch, deferredExits;
+  std::vector<ExitNote> exitBatch;  // the exits being delivered; kept so a delivery allocates nothing
   bool deliveringExits = false;
   bool unloading = false;
   Collision collision;  // reused by every collision delivery of a step

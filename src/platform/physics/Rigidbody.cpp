@@ -113,6 +113,10 @@ void Rigidbody::MoveRotation(const glm::quat& rotation) {
   pending_.moveRotation = rotation;
 }
 
+void Rigidbody::ResetInertiaTensor() {
+  if (link_.world) link_.world->impl_->MarkBodyDirty(link_.id);
+}
+
 void Rigidbody::WakeUp() {
   pending_.wake = true;
   pending_.sleep = false;

@@ -45,6 +45,9 @@ class Rigidbody final : public Component {
   // Diagonal of the inertia tensor about the centre of mass, body axes, kg·m². Valid once the body is
   // in the world.
   glm::vec3 inertiaTensor() const { return inertiaTensor_; }
+  // Works the mass properties out again from the current colliders at the next step: the tensor (and
+  // the computed centre of mass) then match the body as it is now. Pose and velocities are kept.
+  void ResetInertiaTensor();
 
   void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
   void AddRelativeForce(const glm::vec3& localForce, ForceMode mode = ForceMode::Force);

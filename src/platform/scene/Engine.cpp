@@ -30,6 +30,26 @@ Engine::~Engine() {
 
 Engine* Engine::Current() { return g_current; }
 
+// Takes the scratch lists of the next nesting level, empty, and gives them back on leaving.
+class Engine::ScratchLease {
+ public:
+  explicit ScratchLease(Engine& e) : e_(e) {
+    if (e_.scratchDepth_ == e_.scratch_.size()) e_.scratch_.push_back(std::make_unique<Scratch>());
+    s_ = e_.scratch_[e_.scratchDepth_++].get();
+    s_->objects.clear();
+    s_->components.clear();
+    s_->handles.clear();
+  }
+  ~ScratchLease() { --e_.scratchDepth_; }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  Scratch* operator->() const { return s_; }
+
+ private:
+  Engine& e_;
+  Scratch* s_;
+};
+
 // ---------------------------------------------------------------- scenes
 
 void Engine::RegisterScene(int index, std::string name, SceneBuilder builder) {
@@ -239,7 +259,8 @@ void Engine::CollectComponents(GameObject& go, std::vector<Component*>& out, boo
 }
 
 void Engine::DestroyNow(GameObject& go) {
-  std::vector<Component*> comps;
+  ScratchLease scratch(*this);
+  std::vector<Component*>& comps = scratch->components;
   CollectComponents(go, comps, false);
   for (Component* c : comps) {
     if (c->enabledCalled_ && !c->destroyed_) {
@@ -252,7 +273,8 @@ void Engine::DestroyNow(GameObject& go) {
     if (c->awoken_) c->OnDestroy();
     Unregister(*c);
   }
-  std::vector<GameObject*> stack{&go};
+  std::vector<GameObject*>& stack = scratch->objects;
+  stack.push_back(&go);
   while (!stack.empty()) {
     GameObject* g = stack.back();
     stack.pop_back();
@@ -290,9 +312,12 @@ void Engine::FlushDestroys() {
   } guard(flushing_);
   // OnDestroy may destroy more objects; keep going until nothing new is queued.
   for (int round = 0; round < 64 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
-    std::vector<ObjectHandle> objects;
+    // Swapped with kept buffers: what the hooks queue meanwhile lands in the emptied ones.
+    std::vector<ObjectHandle>& objects = flushObjects_;
+    std::vector<ObjectHandle>& comps = flushComponents_;
+    objects.clear();
+    comps.clear();
     objects.swap(destroyQueue_);
-    std::vector<ObjectHandle> comps;
     comps.swap(componentDestroyQueue_);
     for (ObjectHandle h : comps) {
       if (auto* c = static_cast<Component*>(Object::Resolve(h))) DestroyComponentNow(*c);
@@ -311,6 +336,7 @@ void Engine::FlushDestroys() {
   }
   for (auto& [type, list] : byType_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
   listsDirty_ = false;
+  ++liveGeneration_;
 
   // Free destroyed objects (whole trees) and destroyed components on surviving objects.
   std::function<void(std::vector<std::unique_ptr<GameObject>>&)> prune =
@@ -395,7 +421,9 @@ std::size_t Engine::objectCount() const { return CountTree(roots_); }
 // ---------------------------------------------------------------- lifecycle
 
 void Engine::Sort(std::vector<Component*>& list) {
-  std::stable_sort(list.begin(), list.end(), [](const Component* a, const Component* b) {
+  // Every component has its own sequence number, so the order is total and std::sort gives what a
+  // stable sort would, without the stable sort's temporary buffer.
+  std::sort(list.begin(), list.end(), [](const Component* a, const Component* b) {
     if (a->order_ != b->order_) return a->order_ < b->order_;
     return a->seq_ < b->seq_;
   });
@@ -409,14 +437,16 @@ void Engine::OnComponentAdded(Component& c) {
     builtComponents_.push_back(&c);
     return;
   }
-  AwakeAndEnable({&c});
+  Component* const one = &c;
+  AwakeAndEnable({&one, 1});
 }
 
-void Engine::AwakeAndEnable(const std::vector<Component*>& comps) {
-  std::vector<Component*> list(comps);
+void Engine::AwakeAndEnable(std::span<Component* const> comps) {
+  ScratchLease scratch(*this);
+  std::vector<Component*>& list = scratch->components;
+  list.assign(comps.begin(), comps.end());
   Sort(list);
-  std::vector<ObjectHandle> handles;
-  handles.reserve(list.size());
+  std::vector<ObjectHandle>& handles = scratch->handles;
   for (Component* c : list) handles.push_back(c->handle());
   // Hooks may destroy or deactivate what follows; re-check every component before calling it.
   for (ObjectHandle h : handles) {
@@ -436,10 +466,12 @@ void Engine::AwakeAndEnable(const std::vector<Component*>& comps) {
 }
 
 void Engine::OnActiveChanged(GameObject& go) {
-  std::vector<GameObject*> changed;
+  ScratchLease scratch(*this);
+  std::vector<GameObject*>& changed = scratch->objects;
   go.RefreshActive(go.parent_ ? go.parent_->activeInHierarchy_ : true, changed);
+  if (!changed.empty()) ++liveGeneration_;
   if (building_ || changed.empty()) return;
-  std::vector<Component*> activated;
+  std::vector<Component*>& activated = scratch->components;
   for (GameObject* g : changed) {
     if (g->activeInHierarchy_) {
       for (auto& c : g->components_) activated.push_back(c.get());
@@ -459,6 +491,7 @@ void Engine::OnActiveChanged(GameObject& go) {
 }
 
 void Engine::OnEnabledChanged(Component& c) {
+  ++liveGeneration_;
   if (building_ || c.destroyed_ || !c.owner_->activeInHierarchy_ || !c.awoken_) return;
   if (c.enabled_) {
     if (!c.enabledCalled_) {
@@ -481,42 +514,67 @@ void Engine::RunStarts() {
       lateUpdates_.push_back(c);
     }
     newBehaviours_.clear();
+    ++liveGeneration_;
     Sort(updates_);
     Sort(fixedUpdates_);
     Sort(lateUpdates_);
   }
   for (int round = 0; round < 8 && !pendingStart_.empty(); ++round) {
-    std::vector<Component*> list;
+    std::vector<Component*>& list = startBatch_;
+    list.clear();
     list.swap(pendingStart_);
     Sort(list);
-    std::vector<ObjectHandle> handles;
+    std::vector<ObjectHandle>& handles = startHandles_;
+    handles.clear();
     for (Component* c : list) handles.push_back(c->handle());
     for (ObjectHandle h : handles) {
       auto* c = static_cast<Component*>(Object::Resolve(h));
       if (!c || c->destroyed_ || c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
       c->started_ = true;
+      ++liveGeneration_;
       c->Start();
     }
   }
 }
 
 template <class Hook>
-void Engine::RunHook(std::vector<Component*>& list, Hook hook, bool Component::*skipFlag) {
+void Engine::RunHook(std::vector<Component*>& list, LiveView& view, Hook hook, bool Component::*skipFlag) {
+  auto runs = [skipFlag](const Component* c) {
+    return !(c->*skipFlag) && !c->destroyed_ && c->started_ && c->enabled_ && c->owner_->activeInHierarchy_;
+  };
+  if (view.generation != liveGeneration_) {
+    view.live.clear();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (runs(list[i])) view.live.push_back(static_cast<std::uint32_t>(i));
+    }
+    view.generation = liveGeneration_;
+  }
   bool skipped = false;
   // New components are kept out of `list` until the next RunStarts, so indices stay stable here.
   const std::size_t n = list.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = list[i];
+  auto visit = [&](Component* c) {
     if (c->*skipFlag) {
       skipped = true;
-      continue;
+      return;
     }
-    if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+    if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) return;
     hook(c);
     if (c->*skipFlag) skipped = true;
+  };
+  const std::uint64_t generation = liveGeneration_;
+  for (std::size_t v = 0; v < view.live.size(); ++v) {
+    const std::size_t i = view.live[v];
+    visit(list[i]);
+    if (liveGeneration_ != generation) {
+      // A hook turned something on or off: the rest of the pass decides on the whole list, as the
+      // view no longer says who runs.
+      for (std::size_t k = i + 1; k < n; ++k) visit(list[k]);
+      break;
+    }
   }
   if (skipped) {
     list.erase(std::remove_if(list.begin(), list.end(), [&](Component* c) { return c->*skipFlag; }), list.end());
+    ++liveGeneration_;
   }
 }
 
@@ -526,7 +584,7 @@ void Engine::FixedStep() {
   clock_.deltaTime = clock_.fixedDeltaTime;
   ++clock_.fixedTicks;
   routineClock_.fixedTick = clock_.fixedTicks;
-  RunHook(fixedUpdates_, [](Component* c) { c->FixedUpdate(); }, &Component::noFixedUpdate_);
+  RunHook(fixedUpdates_, fixedView_, [](Component* c) { c->FixedUpdate(); }, &Component::noFixedUpdate_);
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(clock_.fixedDeltaTime);
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->DeliverContacts();
   routines_->ResumeFixedStep();
@@ -560,11 +618,15 @@ bool Engine::HasDelayedCall(const Component& owner, std::string_view name) const
 void Engine::RunDelayedCalls() {
   for (auto& d : newDelayed_) delayed_.push_back(std::move(d));
   newDelayed_.clear();
-  std::vector<std::size_t> due;
+  std::vector<std::size_t>& due = dueCalls_;
+  due.clear();
   for (std::size_t i = 0; i < delayed_.size(); ++i) {
     if (!delayed_[i].cancelled && delayed_[i].due <= clock_.time + 1e-9) due.push_back(i);
   }
-  std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) { return delayed_[a].due < delayed_[b].due; });
+  // Ties keep the order the calls were made in; sorting by index as well makes that total.
+  std::sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
+    return delayed_[a].due != delayed_[b].due ? delayed_[a].due < delayed_[b].due : a < b;
+  });
   for (std::size_t i : due) {
     // Calls added meanwhile go to newDelayed_, so delayed_ does not move under us.
     DelayedCall& d = delayed_[i];
@@ -593,8 +655,10 @@ void Engine::ApplyPending() {
 
 void Engine::EndOfFrame() {
   if (!timedDestroys_.empty()) {
-    std::vector<TimedDestroy> keep;
-    std::vector<ObjectHandle> now;
+    std::vector<TimedDestroy>& keep = timedKeep_;
+    std::vector<ObjectHandle>& now = timedNow_;
+    keep.clear();
+    now.clear();
     for (const auto& d : timedDestroys_) (d.due <= clock_.time + 1e-9 ? now.push_back(d.object) : keep.push_back(d));
     timedDestroys_.swap(keep);
     for (ObjectHandle h : now) {
@@ -637,10 +701,10 @@ void Engine::Tick(double realDelta) {
     FixedStep();
   }
   RunStarts();
-  RunHook(updates_, [](Component* c) { c->Update(); }, &Component::noUpdate_);
+  RunHook(updates_, updateView_, [](Component* c) { c->Update(); }, &Component::noUpdate_);
   routines_->ResumeFrame();
   RunDelayedCalls();
-  RunHook(lateUpdates_, [](Component* c) { c->LateUpdate(); }, &Component::noLateUpdate_);
+  RunHook(lateUpdates_, lateView_, [](Component* c) { c->LateUpdate(); }, &Component::noLateUpdate_);
   // By index: a system's hook may create another system.
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Frame();
   EndOfFrame();

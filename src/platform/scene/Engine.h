@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -112,8 +113,21 @@ class Engine {
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (Component* c : FindComponents(TypeInfo::Of<T>(), includeInactive)) out.push_back(static_cast<T*>(c));
+    ForEachObjectOfType<T>([&](T& c) { out.push_back(&c); return true; }, includeInactive);
     return out;
+  }
+  // The same components, in the same order, handed to `fn` (which returns false to stop) without
+  // building a list: for code that runs every frame and must not touch the heap.
+  template <class T, class Fn>
+  void ForEachObjectOfType(Fn&& fn, bool includeInactive = false) const {
+    auto it = byType_.find(&TypeInfo::Of<T>());
+    if (it == byType_.end()) return;
+    const std::vector<Component*>& list = it->second;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      Component* c = list[i];
+      if (c->destroyed_ || !(includeInactive || c->owner_->activeInHierarchy_)) continue;
+      if (!fn(*static_cast<T*>(c))) return;
+    }
   }
   // Exact-type lookups through the per-type registry, in creation order.
   Component* FindComponent(const TypeInfo& type, bool includeInactive = false) const;
@@ -211,8 +225,15 @@ class Engine {
   void ApplyPending();
   void RunStarts();
   void FixedStep();
+  // The entries of a hook list that would run if the pass started now (by index), kept until
+  // something that decides it changes. Inactive chunks and templates hold thousands of components
+  // with an Update; a pass over just the live ones does not touch their memory.
+  struct LiveView {
+    std::vector<std::uint32_t> live;
+    std::uint64_t generation = ~0ull;
+  };
   template <class Hook>
-  void RunHook(std::vector<Component*>& list, Hook hook, bool Component::*skipFlag);
+  void RunHook(std::vector<Component*>& list, LiveView& view, Hook hook, bool Component::*skipFlag);
   void RunDelayedCalls();
   void EndOfFrame();
   void FlushDestroys();
@@ -220,13 +241,31 @@ class Engine {
   void DestroyComponentNow(Component& c);
   void Unregister(Component& c);
   void ReplaceScene(int index);
-  void AwakeAndEnable(const std::vector<Component*>& comps);
+  void AwakeAndEnable(std::span<Component* const> comps);
   void CollectComponents(GameObject& go, std::vector<Component*>& out, bool onlyActive);
   void RemapCopy(GameObject& copy, std::unordered_map<std::uint64_t, ObjectHandle>& map);
   std::unique_ptr<GameObject> CloneTree(const GameObject& src, std::unordered_map<std::uint64_t, ObjectHandle>& map,
                                         std::vector<Component*>& created);
   void Sort(std::vector<Component*>& list);
   std::vector<ObjectHandle> LiveComponentsInOrder() const;
+
+  // Working lists of activation, destruction and start-up, reused so that turning a road chunk on
+  // or off in play touches no heap. Hooks called from that work may activate or destroy more, so
+  // there is one set per nesting level, taken and given back by a ScratchLease.
+  struct Scratch {
+    std::vector<GameObject*> objects;
+    std::vector<Component*> components;
+    std::vector<ObjectHandle> handles;
+  };
+  class ScratchLease;
+  std::vector<std::unique_ptr<Scratch>> scratch_;
+  std::size_t scratchDepth_ = 0;
+  std::vector<Component*> startBatch_;
+  std::vector<ObjectHandle> startHandles_;
+  std::vector<std::size_t> dueCalls_;
+  std::vector<TimedDestroy> timedKeep_;
+  std::vector<ObjectHandle> timedNow_;
+  std::vector<ObjectHandle> flushObjects_, flushComponents_;
 
   FrameClock clock_;
   double fixedTime_ = 0.0;  // game time covered by fixed steps so far
@@ -244,6 +283,10 @@ class Engine {
   std::unordered_map<const TypeInfo*, std::vector<Component*>> byType_;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> updates_, fixedUpdates_, lateUpdates_;
+  LiveView updateView_, fixedView_, lateView_;
+  // Bumped by whatever may change which components a hook pass calls: activation, enabling,
+  // starting, and any change to the lists themselves.
+  std::uint64_t liveGeneration_ = 0;
   std::vector<Component*> newBehaviours_;  // joined to the update lists at the next safe point
   std::vector<ObjectHandle> destroyQueue_;
   std::vector<ObjectHandle> componentDestroyQueue_;

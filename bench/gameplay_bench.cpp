@@ -1,0 +1,254 @@
+// The whole gameplay scene headless with the player driving: what the game costs on one core.
+// Budget: 1000x real time (simulated seconds per wall second), so one 20 ms physics step with its
+// share of 60 fps frames in about 20 us; no heap allocation in a steady driving frame; resident
+// memory and object count flat over thousands of chunk crossings.
+//
+// The car is driven the plain way: the player is put in it (the level's flag and the vehicle
+// scene manager's registration) and the gas is held through SetInputs, with a little steering
+// towards the right-hand lane so the car stays on the road for as long as the bench runs.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "scenario/GameHost.h"
+#include "gameplay/LevelManager.h"
+#include "platform/log/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Engine.h"
+#include "platform/vehicle/VehicleSceneManager.h"
+#include "vehicle/CarController.h"
+#include "vehicle/CarManager.h"
+#include "world/PatchObjects.h"
+#include "world/RoadGenerator.h"
+#include "world/RoadTrigger.h"
+#include "HeapCounter.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr int kGameplayScene = 1;
+constexpr float kLaneZ = -1.75f;     // the right-hand lane; the road runs along +X
+constexpr float kRoadEdgeZ = -2.7f;  // a car's width from the right-hand edge
+
+std::uint64_t Allocations() { return bench::HeapAllocations() + eng::PhysicsWorld::BulletAllocationCount(); }
+
+// Resident set size of this process in bytes (Linux), 0 when it cannot be read.
+std::uint64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t size = 0, resident = 0;
+  if (!(statm >> size >> resident)) return 0;
+  return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The game as the headless runner starts it, in a data folder of its own, with the player in the car.
+class DrivingRig {
+ public:
+  DrivingRig() {
+    eng::log::SetEchoToStderr(false);
+    dir_ = std::filesystem::temp_directory_path() / ("trailmoor-gameplay-bench-" + std::to_string(::getpid()));
+    scenario::HostOptions options;
+    options.dataDir = dir_;
+    host_ = scenario::GameHost::Create(options);
+    if (!host_ || !host_->LoadScene(kGameplayScene)) return;
+    Frame();
+    CarManager* cars = CarManager::Instance();
+    car_ = cars ? cars->playerCar.get() : nullptr;
+    if (!car_) return;
+    GetIn();
+  }
+  ~DrivingRig() {
+    host_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    eng::log::SetEchoToStderr(true);
+  }
+  DrivingRig(const DrivingRig&) = delete;
+  DrivingRig& operator=(const DrivingRig&) = delete;
+
+  bool ok() const { return car_ != nullptr; }
+  eng::Engine& engine() { return host_->engine(); }
+  CarController& car() { return *car_; }
+  RoadGenerator& road() { return *RoadGenerator::Instance(); }
+  PatchObjects& slot(int i) { return *road()._chunkArray[i]->GetComponent<PatchObjects>(); }
+
+  // Puts the player in the driver's seat, the way the game's getting-in does, with the engine running.
+  void GetIn() {
+    if (CarManager* cars = CarManager::Instance()) cars->registerRCCCar(0);
+    if (LevelManager* level = LevelManager::Instance()) level->isPlayerInCar = true;
+    if (eng::VehicleSceneManager* vsm = eng::VehicleSceneManager::Instance()) vsm->RegisterPlayer(car_, true, true);
+    car_->canControl = true;
+    eng::Time::SetTimeScale(1.f);
+    Steer();
+  }
+
+  // Full gas, steering to the lane centre and along the road; round the hurdles ahead by taking
+  // the lane (or the edge of the road) farthest from them.
+  void Steer() {
+    const eng::Transform& t = car_->transform();
+    const glm::vec3 p = t.position();
+    float target = kLaneZ, best = -1.f;
+    for (float lane : {kLaneZ, -kLaneZ, kRoadEdgeZ, -kRoadEdgeZ}) {
+      float clearance = 100.f;
+      for (const auto& h : road()._generatedObstacles) {
+        const eng::GameObject* go = h.get();
+        if (!go || !go->activeInHierarchy()) continue;
+        const glm::vec3 q = go->transform().position();
+        if (q.x > p.x - 4.f && q.x < p.x + 90.f) clearance = std::min(clearance, std::abs(q.z - lane));
+      }
+      if (clearance > best + 0.5f) {  // the nearer lane unless another is clearly better
+        best = clearance;
+        target = lane;
+      }
+    }
+    const glm::vec3 forward = t.rotation() * glm::vec3(0.f, 0.f, 1.f);
+    const float offset = p.z - target;  // across the road, from the chosen line
+    const float heading = forward.z;    // the car's heading across the road
+    const float steer = std::clamp(0.15f * offset + 2.f * heading, -1.f, 1.f);
+    car_->SetInputs(1.f, 0.f, steer);
+  }
+
+  void Frame() { host_->Tick(kFrame); }
+  void Drive() {
+    Refill();
+    Steer();
+    Frame();
+  }
+  // The player tops the fluids up long before any runs out, so the trip never ends on an empty tank.
+  void Refill() {
+    if (car_->fuelTank < 0.5f * car_->fuelTankCapacity) car_->fuelTank = car_->fuelTankCapacity;
+    if (car_->_currentEngineOil < 0.5f * car_->engineOilAmount) car_->_currentEngineOil = car_->engineOilAmount;
+    if (car_->_currentWaterCoolent < 0.5f * car_->waterCoolentAmount) car_->_currentWaterCoolent = car_->waterCoolentAmount;
+  }
+
+  // Puts the car a few metres before the next chunk's crossing trigger, at its speed, and drives on
+  // until the road has recycled (or a couple of seconds pass), then enters that chunk's patches.
+  bool CrossNextChunk() {
+    RoadGenerator& g = road();
+    const int before = g.chunkId;  // changes with every crossing
+    const GameObject* start = slot(g.currentChunkIndex + 1).startCollider.get();
+    if (!start) return false;
+    eng::Transform& t = car_->transform();
+    const glm::vec3 at = start->transform().position();
+    t.SetPositionAndRotation({at.x - 6.f, t.position().y, kLaneZ}, t.rotation());
+    for (int i = 0; i < 120 && g.chunkId == before; ++i) Drive();
+    PatchObjects& here = slot(g.currentChunkIndex);
+    for (const auto& patch : here._patches) {
+      if (eng::GameObject* entry = patch->FindChild("EntryTrigger")) {
+        if (auto* trigger = entry->GetComponent<RoadTrigger>()) trigger->Fire();
+      }
+    }
+    Drive();
+    return true;
+  }
+
+ private:
+  using GameObject = eng::GameObject;
+
+  std::filesystem::path dir_;
+  std::unique_ptr<scenario::GameHost> host_;
+  CarController* car_ = nullptr;
+};
+
+// Simulated seconds per wall second of the driving scene, and the cost of one 60 fps frame.
+void BM_DrivingScene(benchmark::State& state) {
+  DrivingRig rig;
+  if (!rig.ok()) {
+    state.SkipWithError("the gameplay scene has no player car");
+    return;
+  }
+  for (int i = 0; i < 600; ++i) rig.Drive();  // up to cruising speed
+  std::uint64_t allocs = 0;
+  for (auto _ : state) {
+    const std::uint64_t a = Allocations();
+    rig.Drive();
+    allocs += Allocations() - a;
+  }
+  state.counters["x_realtime"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kFrame, benchmark::Counter::kIsRate);
+  state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
+  state.counters["kmh"] = rig.car().speed;
+  state.counters["km"] = rig.car().transform().position().x / 1000.0;
+  state.counters["engine"] = rig.car().engineRunning ? 1 : 0;
+}
+BENCHMARK(BM_DrivingScene)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(5);
+
+// Heap allocations of a steady driving frame, away from chunk crossings: the first frames of a
+// run are excluded, and so are the frames in which the road recycled a chunk.
+void BM_SteadyFrameAllocations(benchmark::State& state) {
+  DrivingRig rig;
+  if (!rig.ok()) {
+    state.SkipWithError("the gameplay scene has no player car");
+    return;
+  }
+  for (int i = 0; i < 600; ++i) rig.Drive();
+  std::uint64_t allocs = 0, frames = 0, worst = 0;
+  for (auto _ : state) {
+    const int chunk = rig.road().chunkId;
+    const std::uint64_t a = Allocations();
+    rig.Drive();
+    const std::uint64_t n = Allocations() - a;
+    if (rig.road().chunkId != chunk) continue;
+    allocs += n;
+    worst = std::max(worst, n);
+    ++frames;
+  }
+  state.counters["allocs/frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+  state.counters["worst_frame"] = static_cast<double>(worst);
+}
+BENCHMARK(BM_SteadyFrameAllocations)->Iterations(3000);
+
+// One chunk crossing driven through: the car reaches the next chunk's trigger, the road recycles,
+// the patches are entered.
+void BM_ChunkCrossingDriven(benchmark::State& state) {
+  DrivingRig rig;
+  if (!rig.ok()) {
+    state.SkipWithError("the gameplay scene has no player car");
+    return;
+  }
+  for (int i = 0; i < 600; ++i) rig.Drive();
+  for (int i = 0; i < 8; ++i) rig.CrossNextChunk();
+  std::uint64_t allocs = 0;
+  for (auto _ : state) {
+    const std::uint64_t a = Allocations();
+    rig.CrossNextChunk();
+    allocs += Allocations() - a;
+  }
+  state.counters["allocs/crossing"] = benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ChunkCrossingDriven)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// Resident size and object count after 100 and after 10,000 chunk crossings.
+void BM_MemoryOverCrossings(benchmark::State& state) {
+  for (auto _ : state) {
+    DrivingRig rig;
+    if (!rig.ok()) {
+      state.SkipWithError("the gameplay scene has no player car");
+      return;
+    }
+    for (int i = 0; i < 600; ++i) rig.Drive();
+    for (int i = 0; i < 100; ++i) rig.CrossNextChunk();
+    const double rss100 = static_cast<double>(ResidentBytes());
+    const double objects100 = static_cast<double>(rig.engine().objectCount());
+    for (int i = 100; i < 10000; ++i) rig.CrossNextChunk();
+    const double rss10k = static_cast<double>(ResidentBytes());
+    const double objects10k = static_cast<double>(rig.engine().objectCount());
+    state.counters["rss_MB_100"] = rss100 / (1024.0 * 1024.0);
+    state.counters["rss_MB_10000"] = rss10k / (1024.0 * 1024.0);
+    state.counters["rss_growth_MB"] = (rss10k - rss100) / (1024.0 * 1024.0);
+    state.counters["objects_100"] = objects100;
+    state.counters["object_growth"] = objects10k - objects100;
+    state.counters["car_x_km"] = rig.car().transform().position().x / 1000.0;
+  }
+}
+BENCHMARK(BM_MemoryOverCrossings)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace

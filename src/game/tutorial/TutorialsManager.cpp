@@ -1,0 +1,85 @@
+#include "tutorial/TutorialsManager.h"
+
+#include "foundation/Prefs.h"
+#include "foundation/ReferenceManager.h"
+#include "foundation/UIManager.h"
+#include "platform/vehicle/DriveButtons.h"
+#include "tutorial/InstructionManager.h"
+#include "vehicle/CarManager.h"
+
+namespace {
+
+void Show(const eng::Ref<eng::GameObject>& go, bool on) {
+  if (go) go->SetActive(on);
+}
+
+void Instruction(int index) {
+  if (InstructionManager* im = InstructionManager::Instance()) im->ShowSimpleInstrucion(index);
+}
+
+void SetRccButtons(bool active) {
+  ReferenceManager* refs = ReferenceManager::Instance();
+  if (!refs || !refs->drivingControlsCanvas) return;
+  // The panel may be switched off while the player walks, so look among inactive objects too.
+  auto* panel = refs->drivingControlsCanvas->GetComponentInChildren<eng::DriveButtons>(true);
+  if (!panel) return;
+  for (const auto* b : {&panel->brakeButton, &panel->gasButton, &panel->leftButton, &panel->rightButton}) {
+    if (eng::DriveButton* button = b->get()) button->gameObject().SetActive(active);
+  }
+}
+
+}  // namespace
+
+void TutorialsManager::start_Tutorial() {
+  if (Prefs::GetInt(MovementTutorial) != 0) return;
+  // Every gating collider but the last, which the scene keeps as it is.
+  for (std::size_t i = 0; i + 1 < TutorialColliders.size(); ++i) Show(TutorialColliders[i], true);
+  for (const auto* part : {&frontBonnet, &WaterLid, &EngineOilLid, &bootspace}) {
+    if (eng::GameObject* go = part->get()) go->tag = "Untagged";
+  }
+  Show(MagicRing, true);
+  Show(FirstTriggerTutorial, true);
+  Show(Footsteps, true);
+  if (UIManager* ui = UIManager::Instance()) Show(ui->JoystickHandAnimObj, true);
+  Instruction(12);
+}
+
+void TutorialsManager::First_Tutorial_End() {
+  if (Prefs::GetInt(MovementTutorial) != 0) return;
+  Show(Footsteps, false);
+  Show(HandButtonInteractionForCar, false);
+  Prefs::SetInt(MovementTutorial, 1);
+  Instruction(25);
+  if (UIManager* ui = UIManager::Instance(); ui && ui->QuestButton) {
+    if (auto* b = ui->QuestButton->GetComponent<eng::Button>()) b->interactable = true;
+  }
+}
+
+void TutorialsManager::CarBrakeTutorial() { Show(CarBrakeHandInteractionButton, true); }
+void TutorialsManager::CarLessonBrakePressed() {
+  if (Prefs::Get(PrefKeys::Car_Tutorials) != 0) return;
+  eng::GameObject* hand = CarBrakeHandInteractionButton.get();
+  if (!hand || !hand->activeSelf()) return;  // not at this step
+  // As the lesson's road trigger does: on to the accelerator, which is shown and made usable.
+  Show(TutorialCarReverseCollider, false);
+  Show(TutorialCollider, false);
+  Show(ImageWithQuestStarted, false);
+  Show(CarBrakeHandInteractionButton, false);
+  if (eng::Button* gas = Acceleration_Rcc_Button.get()) {
+    gas->interactable = true;
+    gas->gameObject().SetActive(true);
+  }
+  AccelerationHandTutorial();
+  if (InstructionManager* im = InstructionManager::Instance()) {
+    im->ShowSimpleInstrucion(18);
+    im->curIndex = 18;
+  }
+  if (CarManager* cars = CarManager::Instance()) cars->brakeDone = true;
+}
+
+void TutorialsManager::LeftHandTutorial() { Show(CarLeftHandInteraction, true); }
+void TutorialsManager::rightHandTutorial() { Show(RightArrowHandInteraction, true); }
+void TutorialsManager::AccelerationHandTutorial() { Show(AccelerationHandInteraction, true); }
+
+void TutorialsManager::Deactivate_RccButtons() { SetRccButtons(false); }
+void TutorialsManager::Activate_RccButtons() { SetRccButtons(true); }
