@@ -190,18 +190,22 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     return;
   }
   for (int i = 0; i < 600; ++i) rig.Drive();
-  std::uint64_t allocs = 0, frames = 0, worst = 0;
+  std::uint64_t allocs = 0, heap = 0, frames = 0, worst = 0;
   for (auto _ : state) {
     const int chunk = rig.road().chunkId;
     const std::uint64_t a = Allocations();
+    const std::uint64_t h = bench::HeapAllocations();
     rig.Drive();
     const std::uint64_t n = Allocations() - a;
     if (rig.road().chunkId != chunk) continue;
     allocs += n;
+    heap += bench::HeapAllocations() - h;
     worst = std::max(worst, n);
     ++frames;
   }
+  // allocs/frame also counts the physics engine's own blocks, which come from its pool, not the heap.
   state.counters["allocs/frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+  state.counters["heap/frame"] = frames ? static_cast<double>(heap) / static_cast<double>(frames) : 0.0;
   state.counters["worst_frame"] = static_cast<double>(worst);
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Iterations(3000);

@@ -337,6 +337,14 @@ void BuildUpgrades(GameObject& canvas, UIManager& ui) {
 
 void BuildPanels(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
   using namespace ui;
+  // The instruction strip across the top of the screen; built first so that every panel that opens
+  // over the game is drawn over it.
+  GameObject& instruction = Element(canvas, "InstructionPanel", {0.f, -230.f}, {1300.f, 110.f}, kTop);
+  AddImage(instruction, {0.f, 0.f, 0.f, 0.6f});
+  Label(instruction, "Text", "", {0.f, 0.f}, {1260.f, 100.f}, kCenter, 40.f);
+  instruction.SetActive(false);
+  ui.instructionPanel = &instruction;
+
   // Play-state panels (pause, settings, game over) and the shared pop-up: scenes/PanelsBuild.cpp.
   BuildPlayStatePanels(canvas, ui);
   ui.weaponSelectionPanel = &Panel(canvas, "WeaponSelectionPanel", "WEAPONS");
@@ -349,13 +357,6 @@ void BuildPanels(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
   Element(dial, "Needle", {0.f, 0.f}, {20.f, 240.f});
   Button(meter, "FuelButton", "HOLD", {0.f, -330.f}, {300.f, 130.f});
   ui.refillMeterPanel = &meter;
-
-  // The instruction strip sits over the top of the screen without a backdrop.
-  GameObject& instruction = Element(canvas, "InstructionPanel", {0.f, -230.f}, {1300.f, 110.f}, kTop);
-  AddImage(instruction, {0.f, 0.f, 0.f, 0.6f});
-  Label(instruction, "Text", "", {0.f, 0.f}, {1260.f, 100.f}, kCenter, 40.f);
-  instruction.SetActive(false);
-  ui.instructionPanel = &instruction;
 
   ui.tutorialUIPanel = &Stretched(canvas, "TutorialUIPanel");
   ui.tutorialUIPanel->SetActive(false);

@@ -36,22 +36,8 @@ eng::AudioSource& Source(GameObject& parent, const char* name, const char* clip,
 
 void BuildSettingsPanel(GameObject& settings, MainMenuScript& menu) {
   using namespace ui;
-  auto& volume = settings.AddComponent<VolumeMenuScript>();
-  // The switches on the left, the controls on the right.
-  eng::Button& soundOn = Button(settings, "SoundOnButton", "SOUND: OFF", {-420.f, 100.f}, {360.f, 100.f});
-  eng::Button& soundOff = Button(settings, "SoundOffButton", "SOUND: ON", {-420.f, 100.f}, {360.f, 100.f});
-  eng::Button& musicOn = Button(settings, "MusicOnButton", "MUSIC: OFF", {-420.f, -30.f}, {360.f, 100.f});
-  eng::Button& musicOff = Button(settings, "MusicOffButton", "MUSIC: ON", {-420.f, -30.f}, {360.f, 100.f});
+  BuildSoundSwitches(settings, {-420.f, 100.f});
   eng::Button& back = Button(settings, "BackButton", "BACK", {-420.f, -200.f});
-  volume.soundOnButton = &soundOn.gameObject();
-  volume.soundOffButton = &soundOff.gameObject();
-  volume.musicOnButton = &musicOn.gameObject();
-  volume.musicOffButton = &musicOff.gameObject();
-  eng::Ref<VolumeMenuScript> v = &volume;
-  soundOn.AddListener([v] { if (VolumeMenuScript* s = v.get()) s->SoundVolumeSet(true); });
-  soundOff.AddListener([v] { if (VolumeMenuScript* s = v.get()) s->SoundVolumeSet(false); });
-  musicOn.AddListener([v] { if (VolumeMenuScript* s = v.get()) s->MusicVolumeSet(true); });
-  musicOff.AddListener([v] { if (VolumeMenuScript* s = v.get()) s->MusicVolumeSet(false); });
   OnClick(back, menu, &MainMenuScript::CloseSettings);
   KeyHints(settings, {560.f, 330.f});
 }
@@ -87,6 +73,27 @@ void BuildPersistentCanvas(eng::Engine& engine) {
 const MainMenuValues& DefaultMainMenuValues() {
   static const MainMenuValues values;
   return values;
+}
+
+VolumeMenuScript& BuildSoundSwitches(eng::GameObject& settings, glm::vec2 at) {
+  using namespace ui;
+  auto& volume = settings.AddComponent<VolumeMenuScript>();
+  // Each setting has an on and an off button in one place; the script shows the one that applies.
+  const glm::vec2 size{360.f, 100.f}, below{0.f, -130.f};
+  eng::Button& soundOn = Button(settings, "SoundOnButton", "SOUND: OFF", at, size);
+  eng::Button& soundOff = Button(settings, "SoundOffButton", "SOUND: ON", at, size);
+  eng::Button& musicOn = Button(settings, "MusicOnButton", "MUSIC: OFF", at + below, size);
+  eng::Button& musicOff = Button(settings, "MusicOffButton", "MUSIC: ON", at + below, size);
+  volume.soundOnButton = &soundOn.gameObject();
+  volume.soundOffButton = &soundOff.gameObject();
+  volume.musicOnButton = &musicOn.gameObject();
+  volume.musicOffButton = &musicOff.gameObject();
+  eng::Ref<VolumeMenuScript> v = &volume;
+  soundOn.AddListener([v] { if (VolumeMenuScript* s = v.get()) s->SoundVolumeSet(true); });
+  soundOff.AddListener([v] { if (VolumeMenuScript* s = v.get()) s->SoundVolumeSet(false); });
+  musicOn.AddListener([v] { if (VolumeMenuScript* s = v.get()) s->MusicVolumeSet(true); });
+  musicOff.AddListener([v] { if (VolumeMenuScript* s = v.get()) s->MusicVolumeSet(false); });
+  return volume;
 }
 
 SoundManager& BuildSoundManager(eng::GameObject& parent, const std::string& carMixerParameter) {

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "frontend/MoreGamesHandler.h"
 #include "platform/scene/Engine.h"
 
 class SoundManager;
+class VolumeMenuScript;
 
 namespace scenes {
 
@@ -31,5 +34,9 @@ void BuildMainMenuScene(eng::Engine& engine, const MainMenuValues& values = Defa
 // by AudioPause) and the synthesised clips. `carMixerParameter` names the mixer volume the car's
 // sounds go through ("" for none).
 SoundManager& BuildSoundManager(eng::GameObject& parent, const std::string& carMixerParameter = "");
+
+// The sound and music switches of a settings panel (on/off button pairs driven by a
+// VolumeMenuScript on `settings`), the sound switch at `at` and the music one below it.
+VolumeMenuScript& BuildSoundSwitches(eng::GameObject& settings, glm::vec2 at);
 
 }  // namespace scenes

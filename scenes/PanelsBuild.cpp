@@ -1,3 +1,4 @@
+#include "scenes/MainMenuScene.h"
 #include "scenes/PanelsBuild.h"
 
 #include <string>
@@ -49,9 +50,9 @@ void BuildPlayStatePanels(GameObject& canvas, UIManager& ui) {
   ui.pausePanel = &pause;
 
   GameObject& settings = Panel(canvas, "SettingsPanel", "SETTINGS");
-  Button(settings, "SoundButton", "SOUND", {0.f, 80.f});
-  Button(settings, "MusicButton", "MUSIC", {0.f, -40.f});
-  WiredButton(settings, "BackButton", "BACK", {0.f, -200.f}, &LevelManager::OnSettingsBackBtnClick);
+  BuildSoundSwitches(settings, {-420.f, 100.f});
+  WiredButton(settings, "BackButton", "BACK", {-420.f, -200.f}, &LevelManager::OnSettingsBackBtnClick);
+  KeyHints(settings, {560.f, 330.f});
   ui.settingsPanel = &settings;
 
   GameObject& gameOver = Panel(canvas, "GameOverPanel", "GAME OVER");

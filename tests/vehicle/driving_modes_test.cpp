@@ -3,6 +3,8 @@
 // the car lesson's steps once the lesson is over.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <string>
 
@@ -338,31 +340,32 @@ TEST_F(DrivingModesTest, CarLessonStepsDoNothingOnceTheLessonIsDone) {
   ASSERT_NE(tm, nullptr);
   ASSERT_NE(im, nullptr);
   ASSERT_TRUE(tm->CarLeftHandInteraction && tm->AccelerationHandInteraction && tm->RightArrowHandInteraction);
+  CarManager& car = *cm;
   struct Step {
     const char* name;
-    void (CarManager::*op)();
-    bool CarManager::*flag;  // the progress flag the step sets while the lesson runs
+    std::function<void()> op;
+    bool* flag;  // the progress flag the step sets while the lesson runs
   };
-  const Step steps[] = {{"OnLeftRccCanvasClick", &CarManager::OnLeftRccCanvasClick, &CarManager::leftClickDone},
-                        {"CarTutorialEnd", &CarManager::CarTutorialEnd, &CarManager::AccelerationDone},
-                        {"OnRightRccCanvasClick", &CarManager::OnRightRccCanvasClick, &CarManager::rightClickDone}};
+  const Step steps[] = {{"OnLeftRccCanvasClick", [&car] { car.OnLeftRccCanvasClick(); }, &car.leftClickDone},
+                        {"CarTutorialEnd", [&car] { car.CarTutorialEnd(); }, &car.AccelerationDone},
+                        {"OnRightRccCanvasClick", [&car] { car.OnRightRccCanvasClick(); }, &car.rightClickDone}};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     for (int done : {0, 1}) {
       Prefs::Set(PrefKeys::Car_Tutorials, done);
-      cm->leftClickDone = cm->AccelerationDone = cm->rightClickDone = false;
+      car.leftClickDone = car.AccelerationDone = car.rightClickDone = false;
       tm->AccelerationHandInteraction->SetActive(false);
       tm->RightArrowHandInteraction->SetActive(false);
       im->curIndex = 7;
-      (cm->*step.op)();
+      step.op();
       if (done == 1) {
-        EXPECT_FALSE(cm->*step.flag);
+        EXPECT_FALSE(*step.flag);
         EXPECT_EQ(im->curIndex, 7);
         EXPECT_FALSE(tm->AccelerationHandInteraction->activeSelf());
         EXPECT_FALSE(tm->RightArrowHandInteraction->activeSelf());
         EXPECT_EQ(Prefs::Get(PrefKeys::Car_Tutorials), 1);
       } else {
-        EXPECT_TRUE(cm->*step.flag) << "the step runs while the lesson is on";
+        EXPECT_TRUE(*step.flag) << "the step runs while the lesson is on";
         EXPECT_NE(im->curIndex, 7);
       }
     }

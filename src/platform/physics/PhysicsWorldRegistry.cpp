@@ -104,6 +104,14 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o, Engine& e) : owner(o), engin
   querySphere = std::make_unique<btSphereShape>(1.f);
   queryObject = std::make_unique<btCollisionObject>();
   queryObject->setCollisionShape(querySphere.get());
+  // The contact bookkeeping keeps its buffers from step to step; room for a busy scene up front, so
+  // that a new record number of touching pairs does not allocate in the middle of play.
+  constexpr std::size_t kContactRoom = 512;
+  prev.reserve(kContactRoom);
+  cur.reserve(kContactRoom);
+  candidates.reserve(kContactRoom);
+  events.reserve(kContactRoom);
+  retired.reserve(kContactRoom);
 }
 
 PhysicsWorldImpl::~PhysicsWorldImpl() {

@@ -17,6 +17,7 @@ UiGroupState CanvasGroup::Combine(const UiGroupState& inherited, const GameObjec
 
 UiGroupState CanvasGroup::StateOf(const GameObject& go) {
   UiGroupState inherited;
+  if (live_.load(std::memory_order_relaxed) == 0) return inherited;
   if (const GameObject* p = go.parent()) inherited = StateOf(*p);
   return Combine(inherited, go);
 }

@@ -2,6 +2,8 @@
 // Fades, disables and hides from touches a whole UI subtree. Groups combine down the tree: alpha
 // multiplies, interactable and blocksRaycasts must hold in every group above; a group with
 // ignoreParentGroups starts the chain afresh. Disabled CanvasGroup components do not count.
+#include <atomic>
+
 #include "platform/scene/GameObject.h"
 
 namespace eng {
@@ -19,12 +21,29 @@ class CanvasGroup : public Component {
   bool blocksRaycasts = true;
   bool ignoreParentGroups = false;
 
+  CanvasGroup() { ++live_; }
+  CanvasGroup(const CanvasGroup& o)
+      : Component(o),
+        alpha(o.alpha),
+        interactable(o.interactable),
+        blocksRaycasts(o.blocksRaycasts),
+        ignoreParentGroups(o.ignoreParentGroups) {
+    ++live_;
+  }
+  CanvasGroup& operator=(const CanvasGroup&) = default;
+  ~CanvasGroup() override { --live_; }
+
   // The combined state of the groups on `go` and above it.
   static UiGroupState StateOf(const GameObject& go);
   // One level down: `inherited` combined with the groups on `go` itself.
   static UiGroupState Combine(const UiGroupState& inherited, const GameObject& go);
 
   static void Reflect(Reflector<CanvasGroup>& r);
+
+ private:
+  // Every control asks for its groups' state every frame; with no group anywhere (the usual case)
+  // the answer is known without walking up the tree.
+  static inline std::atomic<int> live_{0};
 };
 
 }  // namespace eng
