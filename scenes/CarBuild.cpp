@@ -47,7 +47,9 @@ GameObject& Child(GameObject& parent, std::string name, glm::vec3 localPosition 
 DoorOpen& Door(GameObject& car, const char* name, glm::vec3 hinge, DoorType type) {
   GameObject& go = Child(car, name, hinge);
   go.tag = "Usable";
-  eng::AddMesh(go, "car_door");
+  // A side door shows its own panel (it swings with the door); its model stands on the body
+  // model's floor. The lids are part of the body model.
+  if (type == DoorType::CarDoor) eng::AddMesh(Child(go, "Model", {0.f, kBodyModelDrop - hinge.y, 0.f}), "car_door");
   auto& box = go.AddComponent<eng::BoxCollider>(kDoorBox);
   box.SetCenter(kDoorBoxCentre);
   DoorOpen& door = go.AddComponent<DoorOpen>();
@@ -116,7 +118,7 @@ void BuildCarParts(GameObject& root, CarController& controller, GameObject& carC
 
   // The glow that tells the player the driver's door is next.
   auto& glow = driver.gameObject().AddComponent<GlowingMaterial_Setting>();
-  glow.all_Renders.emplace_back(driver.gameObject().GetComponent<eng::MeshRenderer>());
+  glow.all_Renders.emplace_back(driver.gameObject().GetComponentInChildren<eng::MeshRenderer>());
 
   // The boot: a trigger that stows usable cans, with the boot's own copy of each can kind.
   GameObject& bootSpace = Child(car, "BootSpace", {0.f, 0.1f, -1.7f});

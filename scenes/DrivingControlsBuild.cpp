@@ -159,7 +159,7 @@ DrivingControls BuildDrivingControls(GameObject& canvas, GameplayScene& s) {
 
   GameObject& light = Button(panel, "LightButton", "", kLightPlace.manual, kSmallSize, kBottomRight).gameObject();
   light.GetComponent<eng::Image>()->color = kWhite;
-  light.GetComponent<eng::Image>()->sprite = "headlights";
+  light.GetComponent<eng::Image>()->sprite = "icon_light";
   refs.LightButton = light.GetComponent<eng::Image>();
   OnClick(light, [&car] { car.Lights(); });
 

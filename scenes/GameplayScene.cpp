@@ -29,6 +29,9 @@ namespace {
 using eng::GameObject;
 using Obj = eng::Ref<GameObject>;
 
+// The tutorial's pointing hands.
+constexpr glm::vec4 kHintColor{1.f, 0.86f, 0.25f, 0.95f};
+
 // Gauge colours of the driving screen.
 constexpr glm::vec4 kFuelColor{0.95f, 0.75f, 0.15f, 1.f};
 constexpr glm::vec4 kOilColor{0.55f, 0.35f, 0.12f, 1.f};
@@ -200,9 +203,9 @@ void BuildHud(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
 
   // Tutorial cues.
   ui.JoystickHandAnimObj = &Element(hud, "JoystickHandAnim", {260.f, 200.f}, {120.f, 120.f}, kBottomLeft);
-  AddImage(*ui.JoystickHandAnimObj, kWhite, "hand");
+  AddImage(*ui.JoystickHandAnimObj, kHintColor, "icon_hand");
   ui.RotationAnimObject = &Element(hud, "RotationAnim", {-300.f, 300.f}, {160.f, 120.f}, kBottomRight);
-  AddImage(*ui.RotationAnimObject, kWhite, "swipe");
+  AddImage(*ui.RotationAnimObject, kHintColor, "icon_hand");
   for (GameObject* go : {ui.JoystickHandAnimObj.get(), ui.RotationAnimObject.get()}) go->SetActive(false);
   ui.Gas_Can = &Element(hud, "GasCan", {40.f, -330.f}, {80.f, 80.f}, kTopLeft);
   AddImage(*ui.Gas_Can, kFuelColor, "gas_can");
@@ -214,9 +217,9 @@ void BuildOnFootControls(GameObject& canvas, ReferenceManager& refs, UIManager& 
   GameObject& fps = Stretched(canvas, "FpsCanvas");
   refs.FpsCanvas = &fps;
   GameObject& joystick = Element(fps, "Joystick", {120.f, 120.f}, {260.f, 260.f}, kBottomLeft);
-  AddImage(joystick, {1.f, 1.f, 1.f, 0.25f}, "joystick_base");
+  AddImage(joystick, {1.f, 1.f, 1.f, 0.25f}, "circle");
   GameObject& knob = Element(joystick, "Inner", {0.f, 0.f}, {110.f, 110.f});
-  AddImage(knob, {1.f, 1.f, 1.f, 0.6f}, "joystick_knob");
+  AddImage(knob, {1.f, 1.f, 1.f, 0.6f}, "knob");
   ui.joystick = &joystick;
   ui.JoystickInnerPart = &knob;
 

@@ -48,6 +48,8 @@ void TutorialsManager::First_Tutorial_End() {
   if (Prefs::GetInt(MovementTutorial) != 0) return;
   Show(Footsteps, false);
   Show(HandButtonInteractionForCar, false);
+  // The walking lesson's hand on the stick has done its job once the player reaches the car.
+  if (UIManager* ui = UIManager::Instance()) Show(ui->JoystickHandAnimObj, false);
   Prefs::SetInt(MovementTutorial, 1);
   Instruction(25);
   if (UIManager* ui = UIManager::Instance(); ui && ui->QuestButton) {
