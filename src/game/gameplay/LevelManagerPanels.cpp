@@ -56,11 +56,7 @@ void LevelManager::OnPauseBtnClick() {
   if (ui && ui->NechyWalaArrow && ui->NechyWalaArrow->activeSelf()) ui->NechyWalaArrow->SetActive(false);
 
   // The slow-down routine may have raised the brakes; give the car back its bought brake torque.
-  CarManager* cars = CarManager::Instance();
-  if (CarController* car = cars ? cars->playerCar.get() : nullptr) {
-    const float brake = Prefs::Get(PrefKeys::BrakeUpgrade);
-    if (brake > 0.f) car->brakeTorque = brake;
-  }
+  if (CarManager* cars = CarManager::Instance()) cars->RestoreUpgradeBrakeTorque();
   if (SoundManager* sound = Sound()) {
     sound->GameBackgroundMusicPlay();
     sound->ButtonClickPlay();

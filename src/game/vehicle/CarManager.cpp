@@ -330,10 +330,9 @@ void CarManager::dDegisterRCCCar(int) {
   if (!_RccCarHandler) _RccCarHandler = car->gameObject().GetComponent<RCCCarHandler>();
   RCCCarHandler* handler = _RccCarHandler.get();
 
-  // 1: the brake torque of the upgrades undoes the hard-brake torques. An absent key would mean no
-  // brakes at all, so it reads as the first-run value.
+  // 1: the brake torque of the upgrades undoes the hard-brake torques.
   Prefs::Set(PrefKeys::PlayerInCar, 0);
-  car->brakeTorque = Prefs::GetFloat(PrefKeys::BrakeUpgrade.key, FirstRunValues::BrakeUpgrade);
+  RestoreUpgradeBrakeTorque();
 
   // 2-4
   SetActive(ui->NechyWalaArrow, false);
@@ -543,6 +542,12 @@ eng::Routine CarManager::carStop_After_Ad() {
 }
 
 // ------------------------------------------------------------------ buttons and adverts
+
+void CarManager::RestoreUpgradeBrakeTorque() {
+  if (CarController* car = playerCar.get()) {
+    car->brakeTorque = Prefs::GetFloat(PrefKeys::BrakeUpgrade.key, FirstRunValues::BrakeUpgrade);
+  }
+}
 
 void CarManager::GetOutButton() {
   getOut = true;

@@ -51,6 +51,9 @@ class CarManager : public Singleton<CarManager> {
   void Outro();
   void OutroOff();
   void cashAnimSpeed();
+  // Gives the car back the brake torque of its brake upgrade ("BrakeUpgrade"), undoing the hard-brake
+  // torques of the slow-down routine. An absent key reads as the first-run value: 0 would mean no brakes.
+  void RestoreUpgradeBrakeTorque();
 
   // ---- driving modes
   bool AutoDriveSelection = false;  // automatic mode is selected

@@ -146,6 +146,31 @@ void ShowStoreButton(bool on) {
   if (UIManager* ui = UIManager::Instance()) Show(ui->StoreButton, on);
 }
 
+// The two button layouts: the buttons actually used move to the placeholders of the chosen layout,
+// the brake takes that layout's picture, and only the other layout's selection button can be pressed.
+void PlaceLayout(Auto_Manual& am, bool automatic) {
+  SetInteractable(am.AutoBtnSelection, !automatic);
+  SetInteractable(am.ManualBtnSelection, automatic);
+  Anchor(am.brakeBtnManual, {1.f, 0.f}, {0.5f, 0.5f});
+  if (automatic) {
+    Anchor(am.RightButtonManual, {1.f, 0.f}, {1.f, 0.f});
+  } else {
+    Anchor(am.RightButtonManual, {0.f, 0.f}, {0.5f, 0.5f});
+  }
+  Anchor(am.LeftButtonManual, {0.f, 0.f}, {0.5f, 0.5f});
+  const auto place = [automatic](const Auto_Manual::Rect& button, const Auto_Manual::Rect& inAuto,
+                                 const Auto_Manual::Rect& inManual) { MoveTo(button, automatic ? inAuto : inManual); };
+  place(am.brakeBtnManual, am.brakeButtonAuto, am.brakeButtonAutoToManual);
+  place(am.LeftButtonManual, am.LeftButtonAuto, am.LeftButtonAutoToManual);
+  place(am.RightButtonManual, am.RightButtonAuto, am.RightButtonAutoToManual);
+  place(am.GetOutManual, am.GetOutAuto, am.GetOutAutoToManual);
+  place(am.CameraManual, am.CameraAuto, am.CameraAutoToManual);
+  place(am.LightManual, am.LightAuto, am.LightAutoToManual);
+  place(am.LightsButton, am.LightAuto, am.LightAutoToManual);
+  place(am.SelectionManual, am.SelectionAuto, am.SelectionAutoToManual);
+  SetSprite(am.brakeBtnManual, automatic ? am.BrakeImgForAuto : am.BrakeImageForManual);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- indicators and mode selection
@@ -184,7 +209,7 @@ void CarManager::OffAuto_Manual_Panel() {
 void CarManager::AutoDriving() {
   UIManager* ui = UIManager::Instance();
   if (ui && Prefs::Get(PrefKeys::Upgrades) == 1) UpgradeHint(*ui);
-  if (playerCar) playerCar->brakeTorque = Prefs::Get(PrefKeys::BrakeUpgrade);
+  RestoreUpgradeBrakeTorque();
 
   AutoDriveSelection = true;
   if (ui) {
@@ -194,22 +219,7 @@ void CarManager::AutoDriving() {
   ForwardIndicator();
   Enable(BrakeButton, false);  // armed by the engine button
   Auto_Manual* am = Auto_Manual::Instance();
-  if (am) {
-    SetInteractable(am->AutoBtnSelection, false);
-    SetInteractable(am->ManualBtnSelection, true);
-    Anchor(am->brakeBtnManual, {1.f, 0.f}, {0.5f, 0.5f});
-    Anchor(am->RightButtonManual, {1.f, 0.f}, {1.f, 0.f});
-    Anchor(am->LeftButtonManual, {0.f, 0.f}, {0.5f, 0.5f});
-    MoveTo(am->brakeBtnManual, am->brakeButtonAuto);
-    MoveTo(am->LeftButtonManual, am->LeftButtonAuto);
-    MoveTo(am->RightButtonManual, am->RightButtonAuto);
-    MoveTo(am->GetOutManual, am->GetOutAuto);
-    MoveTo(am->CameraManual, am->CameraAuto);
-    MoveTo(am->LightManual, am->LightAuto);
-    MoveTo(am->LightsButton, am->LightAuto);
-    MoveTo(am->SelectionManual, am->SelectionAuto);
-    SetSprite(am->brakeBtnManual, am->BrakeImgForAuto);
-  }
+  if (am) PlaceLayout(*am, true);
   if (ui) Show(ui->Manual_Auto_Panel, false);
   ShowGasImage(GasButton, false);
   if (am && am->start_Stop_Engine) am->start_Stop_Engine->gameObject().SetActive(true);
@@ -218,7 +228,7 @@ void CarManager::AutoDriving() {
 void CarManager::ManualDriving() {
   UIManager* ui = UIManager::Instance();
   if (ui && Prefs::Get(PrefKeys::Upgrades) == 1) UpgradeHint(*ui);
-  if (playerCar) playerCar->brakeTorque = Prefs::Get(PrefKeys::BrakeUpgrade);
+  RestoreUpgradeBrakeTorque();
 
   AutoDriveSelection = false;
   if (ui) {
@@ -227,22 +237,7 @@ void CarManager::ManualDriving() {
   }
   Enable(BrakeButton, true);
   Auto_Manual* am = Auto_Manual::Instance();
-  if (am) {
-    SetInteractable(am->AutoBtnSelection, true);
-    SetInteractable(am->ManualBtnSelection, false);
-    Anchor(am->brakeBtnManual, {1.f, 0.f}, {0.5f, 0.5f});
-    Anchor(am->RightButtonManual, {0.f, 0.f}, {0.5f, 0.5f});
-    Anchor(am->LeftButtonManual, {0.f, 0.f}, {0.5f, 0.5f});
-    MoveTo(am->brakeBtnManual, am->brakeButtonAutoToManual);
-    MoveTo(am->LeftButtonManual, am->LeftButtonAutoToManual);
-    MoveTo(am->RightButtonManual, am->RightButtonAutoToManual);
-    MoveTo(am->GetOutManual, am->GetOutAutoToManual);
-    MoveTo(am->CameraManual, am->CameraAutoToManual);
-    MoveTo(am->LightManual, am->LightAutoToManual);
-    MoveTo(am->LightsButton, am->LightAutoToManual);
-    MoveTo(am->SelectionManual, am->SelectionAutoToManual);
-    SetSprite(am->brakeBtnManual, am->BrakeImageForManual);
-  }
+  if (am) PlaceLayout(*am, false);
   if (ui) Show(ui->Manual_Auto_Panel, false);
   ShowGasImage(GasButton, true);
   if (am && am->start_Stop_Engine) {
