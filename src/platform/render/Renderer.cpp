@@ -129,6 +129,20 @@ void main() {
 }
 )";
 
+// The same look for the common case: opaque parts with no point or spot light in view and no glow.
+// Software rasterisers pay for every interpolated input at every pixel, so this one reads only the
+// fog factor and the flat colours (the full shader also needs the world position).
+const char* kMeshFragmentPlain = R"(#version 330 core
+in float vFog;
+flat in vec4 vColor;
+flat in vec3 vLit;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+  fragColor = vec4(mix(vColor.rgb * vLit, uFogColor, vFog), vColor.a);
+}
+)";
+
 // The sky is one triangle over the screen on the far plane. The view ray is worked out per vertex:
 // points of the near and far planes are affine in screen position, so their difference interpolates
 // exactly, and each pixel only normalises it. Software rasterisers shade the whole sky every frame,
@@ -239,13 +253,14 @@ struct Batch {
   std::uint32_t submesh = 0;
   Pass pass = Pass::Opaque;
   float sortDepth = 0.f;  // transparent parts: farthest first
+  bool glow = false;       // some instance glows: needs the full shader
   std::vector<Instance> instances;
 };
 
 }  // namespace
 
 struct Renderer::Impl {
-  GLuint meshProgram = 0, skyProgram = 0, skyVao = 0, instanceVbo = 0;
+  GLuint meshProgram = 0, plainProgram = 0, skyProgram = 0, skyVao = 0, instanceVbo = 0;
   std::size_t instanceCapacity = 0;
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::uint32_t frame = 0;
@@ -260,7 +275,7 @@ struct Renderer::Impl {
   struct MeshUniforms {
     GLint viewProj, meshCenter, cameraPos, sunDir, sunColor, ambSky, ambGround, fogColor, fog, time, lightCount,
         lightPos, lightColor, lightDir;
-  } mu{};
+  } mu{}, pu{};  // the full mesh program's and the plain one's
   struct SkyUniforms {
     GLint invViewProj, zenith, horizon, ground, sunDir, sunColor, sunDisc;
   } su{};
@@ -270,6 +285,7 @@ struct Renderer::Impl {
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
     if (skyVao) glDeleteVertexArrays(1, &skyVao);
     if (meshProgram) glDeleteProgram(meshProgram);
+    if (plainProgram) glDeleteProgram(plainProgram);
     if (skyProgram) glDeleteProgram(skyProgram);
   }
 
@@ -345,6 +361,7 @@ struct Renderer::Impl {
       b.mesh = mesh;
       b.submesh = submesh;
       b.pass = pass;
+      b.glow = false;
       b.instances.clear();
       return b;
     }
@@ -357,6 +374,7 @@ struct Renderer::Impl {
     b.mesh = mesh;
     b.submesh = submesh;
     b.pass = pass;
+    b.glow = false;
     b.instances.clear();
     return b;
   }
@@ -368,24 +386,28 @@ Renderer::~Renderer() = default;
 std::unique_ptr<Renderer> Renderer::Create() {
   auto impl = std::make_unique<Impl>();
   impl->meshProgram = Link(kMeshVertex, kMeshFragment, "mesh");
+  impl->plainProgram = Link(kMeshVertex, kMeshFragmentPlain, "plain mesh");
   impl->skyProgram = Link(kSkyVertex, kSkyFragment, "sky");
-  if (!impl->meshProgram || !impl->skyProgram) return nullptr;
-  GLuint p = impl->meshProgram;
-  auto& mu = impl->mu;
-  mu.viewProj = glGetUniformLocation(p, "uViewProj");
-  mu.meshCenter = glGetUniformLocation(p, "uMeshCenter");
-  mu.cameraPos = glGetUniformLocation(p, "uCameraPos");
-  mu.sunDir = glGetUniformLocation(p, "uSunDir");
-  mu.sunColor = glGetUniformLocation(p, "uSunColor");
-  mu.ambSky = glGetUniformLocation(p, "uAmbSky");
-  mu.ambGround = glGetUniformLocation(p, "uAmbGround");
-  mu.fogColor = glGetUniformLocation(p, "uFogColor");
-  mu.fog = glGetUniformLocation(p, "uFog");
-  mu.time = glGetUniformLocation(p, "uPulse");
-  mu.lightCount = glGetUniformLocation(p, "uLightCount");
-  mu.lightPos = glGetUniformLocation(p, "uLightPos");
-  mu.lightColor = glGetUniformLocation(p, "uLightColor");
-  mu.lightDir = glGetUniformLocation(p, "uLightDir");
+  if (!impl->meshProgram || !impl->plainProgram || !impl->skyProgram) return nullptr;
+  // Uniforms a program does not use read as -1, which OpenGL ignores when set.
+  auto locate = [](GLuint p, Impl::MeshUniforms& mu) {
+    mu.viewProj = glGetUniformLocation(p, "uViewProj");
+    mu.meshCenter = glGetUniformLocation(p, "uMeshCenter");
+    mu.cameraPos = glGetUniformLocation(p, "uCameraPos");
+    mu.sunDir = glGetUniformLocation(p, "uSunDir");
+    mu.sunColor = glGetUniformLocation(p, "uSunColor");
+    mu.ambSky = glGetUniformLocation(p, "uAmbSky");
+    mu.ambGround = glGetUniformLocation(p, "uAmbGround");
+    mu.fogColor = glGetUniformLocation(p, "uFogColor");
+    mu.fog = glGetUniformLocation(p, "uFog");
+    mu.time = glGetUniformLocation(p, "uPulse");
+    mu.lightCount = glGetUniformLocation(p, "uLightCount");
+    mu.lightPos = glGetUniformLocation(p, "uLightPos");
+    mu.lightColor = glGetUniformLocation(p, "uLightColor");
+    mu.lightDir = glGetUniformLocation(p, "uLightDir");
+  };
+  locate(impl->meshProgram, impl->mu);
+  locate(impl->plainProgram, impl->pu);
   GLuint s = impl->skyProgram;
   auto& su = impl->su;
   su.invViewProj = glGetUniformLocation(s, "uInvViewProj");
@@ -508,7 +530,9 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
           b.sortDepth = glm::dot(wb.center() - camPos, camFwd);
           b.instances.push_back(inst);
         } else {
-          im.BatchFor(gm, s, Pass::Opaque).instances.push_back(inst);
+          Batch& b = im.BatchFor(gm, s, Pass::Opaque);
+          b.instances.push_back(inst);
+          b.glow = b.glow || glow.a > 0.f;
         }
         ++stats_.instances;
       }
@@ -548,18 +572,21 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.instanceCapacity), nullptr, GL_STREAM_DRAW);
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), im.upload.data());
 
-    glUseProgram(im.meshProgram);
-    glUniformMatrix4fv(im.mu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3fv(im.mu.cameraPos, 1, glm::value_ptr(camPos));
-    glUniform3fv(im.mu.sunDir, 1, glm::value_ptr(sunDir));
-    glUniform3fv(im.mu.sunColor, 1, glm::value_ptr(sunColor));
     const glm::vec3 ambSky = sky.ambientSkyColor * sky.ambientIntensity;
     const glm::vec3 ambGround = sky.ambientGroundColor * sky.ambientIntensity;
-    glUniform3fv(im.mu.ambSky, 1, glm::value_ptr(ambSky));
-    glUniform3fv(im.mu.ambGround, 1, glm::value_ptr(ambGround));
-    glUniform3fv(im.mu.fogColor, 1, glm::value_ptr(sky.fogColor));
-    glUniform3f(im.mu.fog, sky.fogStart, sky.fogEnd, sky.fog ? 1.f : 0.f);
-    glUniform1f(im.mu.time, static_cast<float>(0.5 + 0.5 * std::sin(std::fmod(time, 3600.0) * 5.0)));
+    const float pulse = static_cast<float>(0.5 + 0.5 * std::sin(std::fmod(time, 3600.0) * 5.0));
+    for (auto [program, u] : {std::pair{im.plainProgram, &im.pu}, std::pair{im.meshProgram, &im.mu}}) {
+      glUseProgram(program);
+      glUniformMatrix4fv(u->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+      glUniform3fv(u->cameraPos, 1, glm::value_ptr(camPos));
+      glUniform3fv(u->sunDir, 1, glm::value_ptr(sunDir));
+      glUniform3fv(u->sunColor, 1, glm::value_ptr(sunColor));
+      glUniform3fv(u->ambSky, 1, glm::value_ptr(ambSky));
+      glUniform3fv(u->ambGround, 1, glm::value_ptr(ambGround));
+      glUniform3fv(u->fogColor, 1, glm::value_ptr(sky.fogColor));
+      glUniform3f(u->fog, sky.fogStart, sky.fogEnd, sky.fog ? 1.f : 0.f);
+      glUniform1f(u->time, pulse);
+    }
 
     // The nearest lights that can reach the view.
     std::vector<std::pair<float, Light*>> near;
@@ -585,6 +612,9 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
       glUniform4fv(im.mu.lightDir, count, glm::value_ptr(ld[0]));
     }
 
+    // The mesh program bound now (the last one given its uniforms above), so batches switch only when
+    // they need the other one.
+    GLuint bound = im.meshProgram;
     // The sky goes after the opaque parts, on the far plane, so it shades only the pixels they left.
     bool skyDrawn = cam->clearFlags != CameraClearFlags::Skybox;
     auto drawSky = [&] {
@@ -607,7 +637,7 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
       glDrawArrays(GL_TRIANGLES, 0, 3);
       ++stats_.drawCalls;
       glEnable(GL_CULL_FACE);
-      glUseProgram(im.meshProgram);
+      bound = 0;  // the next batch binds its own program
     };
 
     glEnable(GL_DEPTH_TEST);
@@ -644,7 +674,13 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
                             reinterpret_cast<void*>(base + offsetof(Instance, glow)));
       glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                             reinterpret_cast<void*>(base + offsetof(Instance, extra)));
-      glUniform3fv(im.mu.meshCenter, 1, glm::value_ptr(b.mesh->center));
+      const bool plain = b.pass == Pass::Opaque && count == 0 && !b.glow;
+      const GLuint program = plain ? im.plainProgram : im.meshProgram;
+      if (program != bound) {
+        glUseProgram(program);
+        bound = program;
+      }
+      glUniform3fv((plain ? im.pu : im.mu).meshCenter, 1, glm::value_ptr(b.mesh->center));
       const auto n = static_cast<GLsizei>(b.instances.size());
       glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(sm.firstIndex) * 4), n);
