@@ -37,14 +37,11 @@ void TypeInfo::Register(TypeInfo* t, std::string qualified) {
   auto& r = registry();
   const bool engineType = t->qualified_.rfind("eng::", 0) == 0;
   auto it = r.find(t->name());
-  if (it == r.end() || it->second == t) {
-    r[t->name()] = t;
-  } else if (engineType) {
-    // The short name already belongs to a game type that extends or replaces this engine one.
-    r[t->qualified_] = t;
-  } else {
-    TypeInfo* other = it->second;
-    r[other->qualifiedName()] = other;
+  if (it == r.end()) {
+    r.emplace(t->name(), t);
+  } else if (!engineType) {
+    // A game type takes the short name from the engine type it extends or replaces; that one stays
+    // reachable by its qualified name, entered below when it registered.
     it->second = t;
   }
   if (t->qualified_ != t->name()) r.emplace(t->qualified_, t);
