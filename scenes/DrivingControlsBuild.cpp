@@ -56,6 +56,8 @@ void OnClick(GameObject& go, std::function<void()> fn) {
 
 // A driving button: background image and button component on the object, its picture as child 0
 // and its label as child 1, the game's DriveButton fed by the device control of the same name.
+// The gas pedal is the exception: the whole pedal is its child 0 (the "gas image" that self-driving
+// hides), over an invisible touch area, so a hidden pedal leaves nothing on screen.
 DriveButton& DrivingButton(GameObject& panel, const char* name, const char* label, const char* sprite,
                            glm::vec2 pos, glm::vec2 size, glm::vec2 anchor, glm::vec2 pivot) {
   GameObject& go = Element(panel, name, pos, size, anchor);
@@ -65,10 +67,20 @@ DriveButton& DrivingButton(GameObject& panel, const char* name, const char* labe
   const std::string_view n = name;
   const bool pedal = n == "Gas" || n == "Brake";
   const glm::vec4 back = n == "Gas" ? kGasColor : n == "Brake" ? kBrakeColor : kArrowBackColor;
-  AddImage(go, back, pedal ? "pedal" : "button");
-  go.AddComponent<eng::Button>();
-  AddImage(Stretched(go, "Image"), kPictureColor, sprite).raycastTarget = false;
-  AddText(Stretched(go, "Text"), label, 32.f).raycastTarget = false;
+  if (n == "Gas") {
+    AddImage(go, glm::vec4(0.f));  // the touch area
+    GameObject& look = Stretched(go, "Image");
+    eng::Image& pedalImage = AddImage(look, back, "pedal");
+    pedalImage.raycastTarget = false;
+    go.AddComponent<eng::Button>().targetGraphic = &pedalImage;
+    AddImage(Stretched(look, "Picture"), kPictureColor, sprite).raycastTarget = false;
+    AddText(Stretched(look, "Text"), label, 32.f).raycastTarget = false;
+  } else {
+    AddImage(go, back, pedal ? "pedal" : "button");
+    go.AddComponent<eng::Button>();
+    AddImage(Stretched(go, "Image"), kPictureColor, sprite).raycastTarget = false;
+    AddText(Stretched(go, "Text"), label, 32.f).raycastTarget = false;
+  }
   DriveButton& b = go.AddComponent<DriveButton>();
   b.control = name;
   return b;

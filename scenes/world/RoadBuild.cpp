@@ -346,13 +346,15 @@ PatchParts Patch(GameObject& chunk, int chunkIndex, int k, const Art& art, const
   parts.carSpawn = &Child(patch, "CarSpawn", {15.f, 0.6f, -v.laneOffset});
   parts.playerSpawn = &Child(patch, "PlayerSpawn", {15.f, 1.f, -(v.roadWidth * 0.5f + 3.f)});
 
-  // Two respawn triggers across the road; the first one's spawn position is the patch's restore point.
+  // Two respawn triggers across the valley; the first one's spawn position is the patch's restore
+  // point. They reach from wall to wall: a car driven off the road must still carry its respawn point
+  // along, or a reset would put it over a patch far behind that has been switched off.
   GameObject& respawn = Child(patch, "Respawn");
   auto& detection = respawn.AddComponent<ParentRespawnDetection>();
   const float at[] = {2.f, L * 0.5f};
   for (int i = 0; i < 2; ++i) {
     GameObject& t = Child(respawn, i == 0 ? "Respawn_A" : "Respawn_B", {at[i], 0.f, 0.f});
-    Collider(t, {1.f, 6.f, v.roadWidth + 4.f}, {0.f, 3.f, 0.f}, true);
+    Collider(t, {1.f, 6.f, 2.f * v.valleyHalfWidth}, {0.f, 3.f, 0.f}, true);
     auto& s = t.AddComponent<StuckCollisionForRespawn>();
     s._spawn_Position = &Child(t, "SpawnPosition", {8.f, 0.5f, -v.laneOffset});
     detection._Collision_Detection_To_Respawn.emplace_back(&s);

@@ -308,10 +308,10 @@ TEST_F(DrivingModesTest, AButtonLetGoOfAfterAnAdvertReturnsToItsNormalLook) {
   DriveButton& gas = Gas();
   gas.gameObject().SetActive(true);
   const glm::vec3 normalScale = gas.transform().localScale();
-  auto* image = gas.gameObject().GetComponent<eng::Image>();
   auto* button = gas.gameObject().GetComponent<eng::Button>();
-  ASSERT_NE(image, nullptr);
   ASSERT_NE(button, nullptr);
+  eng::Graphic* image = button->targetGraphic.get();  // the pedal the player sees
+  ASSERT_NE(image, nullptr);
 
   ASSERT_TRUE(events().PointerDown(gas.gameObject()));
   Run(0.1);

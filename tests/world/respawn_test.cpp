@@ -65,6 +65,30 @@ TEST_F(RespawnTest, TheRespawnPointMovesToTheLastTriggerTheCarPassed) {
   EXPECT_TRUE(Near(RespawnPoint(), before)) << "only the car moves the respawn point";
 }
 
+TEST_F(RespawnTest, ACarDrivenBesideTheRoadStillCarriesItsRespawnPointAlong) {
+  // Off the road the car must pass the respawn triggers too: a reset to a point left far behind
+  // would drop it over a patch that has been switched off, with no ground under it.
+  StartScene();
+  GameObject& body = car();
+  body.tag = "Pick";
+  body.CreateChild("Body").AddComponent<eng::BoxCollider>(glm::vec3(1.8f, 1.2f, 4.f));
+  PatchObjects& chunk = slot(0);
+  const float edge = values.valleyHalfWidth - 3.f;
+  for (float side : {-1.f, 1.f}) {
+    for (int patch : {1, 2}) {
+      SCOPED_TRACE("patch " + std::to_string(patch) + (side < 0.f ? ", right of the road" : ", left of the road"));
+      chunk.ActivateChunks(patch);  // the player's own patch, as its entry trigger makes it
+      auto* trigger = chunk._patches[patch]->FindChild("Respawn/Respawn_A")->GetComponent<StuckCollisionForRespawn>();
+      const glm::vec3 at = trigger->transform().position();
+      for (float dx = -6.f; dx <= 6.f; dx += 0.5f) {
+        car().transform().SetPosition({at.x + dx, 0.8f, side * edge});
+        Frame(1.0 / 60.0);
+      }
+      EXPECT_TRUE(Near(RespawnPoint(), trigger->_spawn_Position->transform().position()));
+    }
+  }
+}
+
 TEST_F(RespawnTest, ACarStuckWithTheThrottleHeldIsPutBackAndDetectionPauses) {
   StartScene();
   RespawnOnHit& detector = *road.stuckDetector;

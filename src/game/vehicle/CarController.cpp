@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include <glm/gtc/quaternion.hpp>
@@ -358,8 +359,13 @@ void CarController::reset() {
     eng::log::Error("reset: the scene has no car respawn point; the car stays where it is");
     return;
   }
-  transform().SetPositionAndRotation(point->transform().position() + glm::vec3(0.f, kResetRaise, 0.f),
-                                     glm::angleAxis(glm::radians(kRoadYaw), glm::vec3(0.f, 1.f, 0.f)));
+  const glm::vec3 from = transform().position();
+  const glm::vec3 to = point->transform().position() + glm::vec3(0.f, kResetRaise, 0.f);
+  transform().SetPositionAndRotation(to, glm::angleAxis(glm::radians(kRoadYaw), glm::vec3(0.f, 1.f, 0.f)));
+  char line[160];
+  std::snprintf(line, sizeof line, "reset: the car is put back from (%.1f, %.1f, %.1f) to (%.1f, %.1f, %.1f)", from.x, from.y,
+                from.z, to.x, to.y, to.z);
+  eng::log::Debug(line);
   // A car put back is at rest: it must not carry the speed of the crash or the spin of the roll.
   if (eng::Rigidbody* body = rigid()) {
     body->velocity = glm::vec3(0.f);
