@@ -138,10 +138,19 @@ Art MakeArt(const RoadValues& v) {
   a.fencePaint = eng::MeshLibrary::DefaultMaterials("fence");
   // A guard rail along +X: posts every 4 m under one rail.
   eng::MeshBuilder rail("guard_rail");
+  eng::MeshBuilder farRail("guard_rail_far");  // from 60 m: every third post
   const float length = v.patchLength * 0.75f;
-  for (float x = 0.f; x <= length + 0.01f; x += 4.f) rail.AddBox({x, 0.35f, 0.f}, {0.12f, 0.7f, 0.12f});
+  int post = 0;
+  for (float x = 0.f; x <= length + 0.01f; x += 4.f, ++post) {
+    rail.AddBox({x, 0.35f, 0.f}, {0.12f, 0.7f, 0.12f});
+    if (post % 3 == 0) farRail.AddBox({x, 0.35f, 0.f}, {0.14f, 0.7f, 0.14f});
+  }
   rail.AddBox({length * 0.5f, 0.62f, 0.08f}, {length, 0.3f, 0.05f});
-  a.guardRail = rail.Build();
+  farRail.AddBox({length * 0.5f, 0.62f, 0.08f}, {length, 0.3f, 0.05f});
+  std::shared_ptr<eng::Mesh> full = rail.Build();
+  full->lod = farRail.Build();
+  full->lodDistance = 60.f;
+  a.guardRail = std::move(full);
   a.groundPaint = Paint("Ground", {0.47f, 0.62f, 0.3f});
   return a;
 }

@@ -46,7 +46,22 @@ TEST(RenderMesh, EveryLibraryMeshIsDrawableWithOneMaterialPerSubmesh) {
     EXPECT_GT(mesh->triangleCount(), 0u) << name;
     EXPECT_EQ(eng::MeshLibrary::DefaultMaterials(name).size(), mesh->submeshes.size()) << name;
     EXPECT_GT(glm::length(mesh->bounds.max - mesh->bounds.min), 0.05f) << name;
+    if (const auto& far = mesh->lod) {
+      // The far stand-in takes the same materials, so it must have the same submeshes, and it must
+      // be cheaper and about as big, or it would pop in and out as the camera moves.
+      SCOPED_TRACE(name + "'s far stand-in");
+      EXPECT_EQ(far->Validate(), "");
+      EXPECT_EQ(far->submeshes.size(), mesh->submeshes.size());
+      EXPECT_LT(far->triangleCount(), mesh->triangleCount() / 2);
+      EXPECT_GT(mesh->lodDistance, 20.f);
+      EXPECT_LT(glm::length(far->bounds.extents() - mesh->bounds.extents()), 0.35f * glm::length(mesh->bounds.extents()));
+    }
   }
+  for (const char* withFar : {"tree_pine", "tree_round"}) EXPECT_TRUE(eng::MeshLibrary::Get(withFar)->lod) << withFar;
+  const auto longFence = eng::meshes::Fence(40.f);
+  ASSERT_TRUE(longFence->lod);
+  EXPECT_EQ(longFence->lod->submeshes.size(), longFence->submeshes.size());
+  EXPECT_LT(longFence->lod->triangleCount(), longFence->triangleCount() / 2);
   EXPECT_EQ(eng::MeshLibrary::Get("tree_pine"), eng::MeshLibrary::Get("tree_pine"));  // shared, built once
 }
 

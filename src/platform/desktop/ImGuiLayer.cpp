@@ -1,8 +1,8 @@
 #include "platform/desktop/ImGuiLayer.h"
 
 #include <imgui.h>
-#include <backends/imgui_impl_opengl3.h>
 
+#include "platform/desktop/UiRenderer.h"
 #include "platform/log/Log.h"
 
 namespace eng {
@@ -15,19 +15,23 @@ std::unique_ptr<ImGuiLayer> ImGuiLayer::Create() {
   io.IniFilename = nullptr;  // no imgui.ini next to the game
   io.LogFilename = nullptr;
   layer->fonts_ = LoadUiFonts(*io.Fonts);
-  ImGui::GetStyle().AntiAliasedFill = true;
-  ImGui::GetStyle().AntiAliasedLines = true;
-  if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
-    log::Error("UI: the ImGui OpenGL 3 back end does not start; the UI is not drawn");
+  ImGuiStyle& style = ImGui::GetStyle();
+  style.AntiAliasedFill = true;
+  style.AntiAliasedLines = true;
+  // Rounded corners no finer than the eye can see at the game's sizes (the default error is 0.3 px):
+  // software rasterisers pay for every triangle.
+  style.CircleTessellationMaxError = 0.75f;
+  layer->renderer_ = UiRenderer::Create();
+  if (!layer->renderer_) {
+    log::Error("UI: the UI cannot be drawn on this OpenGL; the game runs without it");
     ImGui::DestroyContext();
     return nullptr;
   }
-  layer->backend_ = true;
   return layer;
 }
 
 ImGuiLayer::~ImGuiLayer() {
-  if (backend_) ImGui_ImplOpenGL3_Shutdown();
+  renderer_.reset();
   if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
 }
 
@@ -37,12 +41,13 @@ UiPaintStats ImGuiLayer::Draw(const Engine& engine, glm::vec2 windowSize, glm::v
   io.DisplaySize = ImVec2(windowSize.x, windowSize.y);
   io.DisplayFramebufferScale = ImVec2(framebufferScale.x, framebufferScale.y);
   io.DeltaTime = deltaTime > 0.f ? deltaTime : 1.f / 60.f;
-  ImGui_ImplOpenGL3_NewFrame();
   ImGui::NewFrame();
-  const UiPaintStats stats = PaintUi(engine, *ImGui::GetBackgroundDrawList(), fonts_, windowSize);
+  UiPaintStats stats = PaintUi(engine, *ImGui::GetBackgroundDrawList(), fonts_, windowSize);
   if (overlay) overlay();
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  renderer_->Render(*ImGui::GetDrawData());
+  stats.drawCalls = renderer_->stats().drawCalls;
+  stats.triangles = renderer_->stats().triangles;
   return stats;
 }
 

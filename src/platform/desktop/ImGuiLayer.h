@@ -1,6 +1,6 @@
 #pragma once
-// Dear ImGui set up for drawing the game's UI: its context, the DejaVu fonts and the OpenGL 3 back end
-// of the Debian imgui library. ImGui's own input handling is not used: pointer events go to the UI's
+// Dear ImGui set up for drawing the game's UI: its context, the DejaVu fonts and the game's own OpenGL
+// 3.3 drawing of ImGui's draw lists (UiRenderer). ImGui's own input handling is not used: pointer events go to the UI's
 // EventSystem (PointerRouter).
 #include <functional>
 #include <memory>
@@ -12,6 +12,7 @@
 namespace eng {
 
 class Engine;
+class UiRenderer;
 
 class ImGuiLayer {
  public:
@@ -30,7 +31,7 @@ class ImGuiLayer {
  private:
   ImGuiLayer() = default;
   UiFonts fonts_;
-  bool backend_ = false;
+  std::unique_ptr<UiRenderer> renderer_;
 };
 
 }  // namespace eng

@@ -45,9 +45,27 @@ struct Box {
 
 float Rounding(const Box& r, float scale) { return std::min(std::min(r.w(), r.h()) * 0.22f, 28.f * scale); }
 
+// Enough segments that the outline strays at most half a pixel from the true ellipse. Software
+// rasterisers pay for every triangle, so an outline no finer than the eye can see matters.
 int Segments(float rx, float ry) {
-  return std::clamp(static_cast<int>((rx + ry) * 0.5f), 16, 96);
+  const float r = std::max(0.5f * (rx + ry), 1.f);
+  const float step = std::acos(std::clamp(1.f - 0.5f / r, -1.f, 1.f));
+  return std::clamp(static_cast<int>(std::ceil(kPi / std::max(step, 1e-3f))), 12, 64);
 }
+
+// Faint layers (highlights, the hidden part of a drop edge) need no anti-aliased fringe, which
+// would triple their triangles.
+class NoFringe {
+ public:
+  explicit NoFringe(ImDrawList& dl) : dl_(dl), saved_(dl.Flags) { dl.Flags &= ~ImDrawListFlags_AntiAliasedFill; }
+  ~NoFringe() { dl_.Flags = saved_; }
+  NoFringe(const NoFringe&) = delete;
+  NoFringe& operator=(const NoFringe&) = delete;
+
+ private:
+  ImDrawList& dl_;
+  ImDrawListFlags saved_;
+};
 
 void Ellipse(ImDrawList& dl, const Box& r, ImU32 col) {
   const ImVec2 c = r.c();
@@ -207,12 +225,15 @@ void DrawSprite(ImDrawList& dl, std::string_view sprite, const Box& r, glm::vec4
     const float round = Rounding(r, scale);
     if (sprite == "button" && !pressed) {
       // The drop edge under a raised button; a pressed button sits down on it.
+      // Only its lower band shows below the button, so only that band is drawn.
       const float drop = std::max(2.f, 6.f * scale);
-      dl.AddRectFilled({r.a.x, r.a.y + drop}, {r.b.x, r.b.y + drop}, Col(Shade(color, 0.62f)), round);
+      dl.AddRectFilled({r.a.x, std::max(r.a.y + drop, r.b.y - round)}, {r.b.x, r.b.y + drop}, Col(Shade(color, 0.62f)),
+                       round, ImDrawFlags_RoundCornersBottom);
     }
     dl.AddRectFilled(r.a, r.b, col, round);
     if (sprite == "button" || sprite == "pedal") {
       // A soft highlight on the upper half for a little depth.
+      const NoFringe faint(dl);
       dl.AddRectFilled({r.a.x + round * 0.3f, r.a.y + 2.f * scale}, {r.b.x - round * 0.3f, r.a.y + r.h() * 0.45f},
                        Col({1.f, 1.f, 1.f, 0.12f * color.a}), round * 0.8f);
     }

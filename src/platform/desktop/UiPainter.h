@@ -40,6 +40,8 @@ struct UiPaintStats {
   int images = 0;
   int texts = 0;
   int canvases = 0;
+  int drawCalls = 0;  // of the UI drawing, filled in by the layer that draws it
+  int triangles = 0;
 };
 
 // Draws into `dl` for a window of `windowSize` pixels (the draw list's coordinates).

@@ -26,6 +26,17 @@ bool InitVideo() {
   return true;
 }
 
+// Mesa's CPU rasterisers (and the software fallbacks of other drivers) name themselves so.
+bool IsSoftwareRenderer() {
+  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!name) return false;
+  const std::string r = name;
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "lavapipe"}) {
+    if (r.find(soft) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& o) {
@@ -39,6 +50,14 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o) {
     wanted = soft && *soft && std::string(soft) != "0" ? 0 : 4;
   }
   for (int samples : {wanted, 0}) {
+    if (w->window_) {
+      // Multisampling asked for by default on a software rasteriser: it would cost about half the
+      // frame rate, so the window is opened again without it.
+      SDL_GL_DeleteContext(w->context_);
+      SDL_DestroyWindow(w->window_);
+      w->context_ = nullptr;
+      w->window_ = nullptr;
+    }
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -54,6 +73,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o) {
       w->context_ = SDL_GL_CreateContext(w->window_);
       if (w->context_) {
         w->samples_ = samples;
+        if (samples > 0 && o.msaaSamples < 0 && IsSoftwareRenderer()) continue;
         break;
       }
       SDL_DestroyWindow(w->window_);

@@ -38,6 +38,11 @@ class Mesh {
   std::vector<std::uint32_t> indices;
   std::vector<SubMesh> submeshes;
   Bounds bounds;
+  // A simpler stand-in drawn instead once the mesh is `lodDistance` metres or more from the camera:
+  // the same submeshes (so the same materials) with fewer triangles. Software rasterisers pay for
+  // every triangle, and far away nobody can count the facets.
+  std::shared_ptr<const Mesh> lod;
+  float lodDistance = 0.f;
 
   void RecalculateBounds();
   std::size_t triangleCount() const { return indices.size() / 3; }

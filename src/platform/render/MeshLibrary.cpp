@@ -203,14 +203,32 @@ std::shared_ptr<Mesh> RoadSegment(float length, float width, int lanes) {
   return mb.Build();
 }
 
+namespace {
+
+// Beyond this distance trees and fences are drawn with their simpler stand-ins.
+constexpr float kTreeLodDistance = 55.f;
+constexpr float kFenceLodDistance = 60.f;
+
+std::shared_ptr<Mesh> WithLod(std::shared_ptr<Mesh> full, std::shared_ptr<Mesh> lod, float distance) {
+  full->lod = std::move(lod);
+  full->lodDistance = distance;
+  return full;
+}
+
+}  // namespace
+
 std::shared_ptr<Mesh> PineTree(unsigned seed) {
   Dice d(seed);
   MeshBuilder mb("tree_pine");
+  MeshBuilder far("tree_pine_far");
   const float trunk = d.range(0.9f, 1.4f);
   mb.AddFrustum({0, 0, 0}, 0.18f, 0.12f, trunk + 0.3f, 6, false, true);
+  far.AddFrustum({0, 0, 0}, 0.18f, 0.12f, trunk + 0.3f, 4, false, false);
   mb.NextSubMesh();
+  far.NextSubMesh();
   float y = trunk * 0.75f, r = d.range(1.25f, 1.6f);
   const float lean = d.range(0.f, 360.f);
+  const float baseY = y, baseR = r;
   for (int layer = 0; layer < 3; ++layer) {
     const float shade = 0.85f + 0.08f * static_cast<float>(layer) + d.range(-0.04f, 0.04f);
     mb.SetColor(glm::vec3(shade));
@@ -220,36 +238,56 @@ std::shared_ptr<Mesh> PineTree(unsigned seed) {
     y += hgt * 0.55f;
     r *= 0.74f;
   }
-  return mb.Build();
+  // Far away: two open cones over the same height.
+  const float top = y + r * 1.35f / 0.74f * 0.45f;
+  far.SetColor(glm::vec3(0.87f));
+  far.SetTransform(Turn(lean, {0, 1, 0}));
+  far.AddFrustum({0, baseY, 0}, baseR, 0.f, (top - baseY) * 0.6f, 5, false, false);
+  far.SetColor(glm::vec3(0.97f));
+  far.AddFrustum({0, baseY + (top - baseY) * 0.42f, 0}, baseR * 0.7f, 0.f, (top - baseY) * 0.58f, 5, false, false);
+  return WithLod(mb.Build(), far.Build(), kTreeLodDistance);
 }
 
 std::shared_ptr<Mesh> RoundTree(unsigned seed) {
   Dice d(seed);
   MeshBuilder mb("tree_round");
+  MeshBuilder far("tree_round_far");
   const float trunk = d.range(1.4f, 2.0f);
   mb.AddFrustum({0, 0, 0}, 0.2f, 0.14f, trunk + 0.4f, 6, false, true);
+  far.AddFrustum({0, 0, 0}, 0.2f, 0.14f, trunk + 0.4f, 4, false, false);
   mb.NextSubMesh();
+  far.NextSubMesh();
   const float r = d.range(1.1f, 1.5f);
   mb.SetColor(glm::vec3(0.9f));
   mb.AddSphere({0, trunk + r * 0.8f, 0}, r, 4, 7);
+  const glm::vec3 top(d.range(-0.5f, 0.5f), trunk + r * 1.3f, d.range(-0.5f, 0.5f));
   mb.SetColor(glm::vec3(1.f));
-  mb.AddSphere({d.range(-0.5f, 0.5f), trunk + r * 1.3f, d.range(-0.5f, 0.5f)}, r * 0.7f, 4, 6);
+  mb.AddSphere(top, r * 0.7f, 4, 6);
   mb.SetColor(glm::vec3(0.8f));
   mb.AddSphere({r * 0.6f, trunk + r * 0.6f, d.range(-0.3f, 0.3f)}, r * 0.55f, 3, 6);
-  return mb.Build();
+  // Far away: one coarse crown around all three.
+  far.SetColor(glm::vec3(0.92f));
+  far.AddSphere({top.x * 0.4f + r * 0.15f, trunk + r * 0.95f, top.z * 0.4f}, r * 1.15f, 3, 5);
+  return WithLod(mb.Build(), far.Build(), kTreeLodDistance);
 }
 
 std::shared_ptr<Mesh> Fence(float length) {
   MeshBuilder mb("fence");
+  MeshBuilder far("fence_far");
   const int posts = std::max(2, static_cast<int>(std::round(length / 2.f)) + 1);
   for (int i = 0; i < posts; ++i) {
     const float z = length * static_cast<float>(i) / static_cast<float>(posts - 1);
     mb.AddBox({0.f, 0.55f, z}, {0.12f, 1.1f, 0.12f});
+    if (i % 3 == 0 || i == posts - 1) far.AddBox({0.f, 0.55f, z}, {0.14f, 1.1f, 0.14f});
   }
-  mb.SetColor(glm::vec3(0.9f));
-  mb.AddBox({0.f, 0.45f, length * 0.5f}, {0.06f, 0.1f, length});
-  mb.AddBox({0.f, 0.85f, length * 0.5f}, {0.06f, 0.1f, length});
-  return mb.Build();
+  for (MeshBuilder* b : {&mb, &far}) {
+    b->SetColor(glm::vec3(0.9f));
+    b->AddBox({0.f, 0.45f, length * 0.5f}, {0.06f, 0.1f, length});
+    b->AddBox({0.f, 0.85f, length * 0.5f}, {0.06f, 0.1f, length});
+  }
+  // A short fence has too few posts for a stand-in to save anything.
+  if (posts < 7) return mb.Build();
+  return WithLod(mb.Build(), far.Build(), kFenceLodDistance);
 }
 
 std::shared_ptr<Mesh> CarBody() {

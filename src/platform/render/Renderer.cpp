@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/log/Log.h"
@@ -143,48 +144,86 @@ void main() {
 }
 )";
 
-// The sky is one triangle over the screen on the far plane. The view ray is worked out per vertex:
-// points of the near and far planes are affine in screen position, so their difference interpolates
-// exactly, and each pixel only normalises it. Software rasterisers shade the whole sky every frame,
-// so the per-pixel work is kept to a handful of operations (no matrix products, no pow for the sun).
+// The sky is a dome of directions around the camera on the far plane, coloured per vertex: software
+// rasterisers shade every sky pixel each frame, and interpolating a colour is the cheapest shading
+// there is. Its rings crowd at the horizon, where the gradient changes fastest.
 const char* kSkyVertex = R"(#version 330 core
-uniform mat4 uInvViewProj;
-out vec3 vRay;
+layout(location = 0) in vec3 aDir;
+uniform mat4 uViewRotProj;  // projection times the view's rotation: the dome moves with the camera
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+out vec3 vColor;
 void main() {
-  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
-  vRay = b.xyz / b.w - a.xyz / a.w;
-  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where nothing else is
+  float y = aDir.y;
+  vColor = y >= 0.0 ? mix(uHorizon, uZenith, pow(y, 0.55)) : mix(uHorizon, uGround, smoothstep(0.0, 0.08, -y));
+  vec4 p = uViewRotProj * vec4(aDir, 1.0);
+  gl_Position = p.xyww;  // on the far plane: drawn only where nothing else is
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
-in vec3 vRay;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform float uSunDisc;
+in vec3 vColor;
 out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+// The sun: a square of sky around its direction, added onto the dome; only these pixels work out
+// the disc and the halo per pixel.
+const char* kSunVertex = R"(#version 330 core
+uniform mat4 uViewRotProj;
+uniform vec3 uSunDir;    // the way the light travels
+uniform float uExtent;   // half the square's side, as the tangent of its angle
+out vec3 vRay;
 void main() {
-  vec3 dir = normalize(vRay);
-  vec3 c;
-  if (dir.y >= 0.0) {
-    c = mix(uHorizon, uZenith, pow(dir.y, 0.55));
-  } else {
-    c = mix(uHorizon, uGround, smoothstep(0.0, 0.08, -dir.y));
-  }
-  if (uSunDisc > 0.0) {
-    float s = max(dot(dir, -uSunDir), 0.0);
-    // s^48 by squaring: the halo around the sun.
-    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
-    c += uSunColor * smoothstep(0.9985, 0.9992, s) + uSunColor * 0.25 * (s32 * s16);
-  }
-  fragColor = vec4(c, 1.0);
+  vec3 f = -uSunDir;
+  vec3 helper = abs(f.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
+  vec3 r = normalize(cross(helper, f));
+  vec3 u = cross(f, r);
+  vec2 c = vec2((gl_VertexID & 1) != 0 ? 1.0 : -1.0, (gl_VertexID & 2) != 0 ? 1.0 : -1.0);
+  vRay = f + (r * c.x + u * c.y) * uExtent;
+  vec4 p = uViewRotProj * vec4(vRay, 1.0);
+  gl_Position = p.xyww;
 }
 )";
+
+const char* kSunFragment = R"(#version 330 core
+in vec3 vRay;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+out vec4 fragColor;
+void main() {
+  float s = max(dot(normalize(vRay), -uSunDir), 0.0);
+  // s^48 by squaring: the halo around the sun.
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
+  fragColor = vec4(uSunColor * (smoothstep(0.9985, 0.9992, s) + 0.25 * (s32 * s16)), 1.0);
+}
+)";
+
+// The sun's square spans 26 degrees either way: the halo is under 1% of the sun's light beyond it.
+constexpr float kSunExtent = 0.4877f;  // tan(26 degrees)
+
+// Unit directions of the dome: rings of constant elevation (degrees), closer together near the horizon.
+std::vector<glm::vec3> SkyDomeTriangles() {
+  constexpr float kRings[] = {-90.f, -30.f, -12.f, -6.f, -3.f, -1.5f, 0.f, 1.f, 2.5f, 5.f,
+                              9.f,   15.f,  24.f,  36.f, 52.f, 70.f,  90.f};
+  constexpr int kSegments = 24;
+  auto dir = [](float elevation, int segment) {
+    const float e = glm::radians(elevation);
+    const float a = glm::two_pi<float>() * static_cast<float>(segment) / static_cast<float>(kSegments);
+    return glm::vec3(std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a));
+  };
+  std::vector<glm::vec3> tris;
+  for (std::size_t i = 0; i + 1 < std::size(kRings); ++i) {
+    for (int k = 0; k < kSegments; ++k) {
+      const glm::vec3 a = dir(kRings[i], k), b = dir(kRings[i], k + 1);
+      const glm::vec3 c = dir(kRings[i + 1], k), d = dir(kRings[i + 1], k + 1);
+      if (kRings[i] > -90.f) tris.insert(tris.end(), {a, b, d});
+      if (kRings[i + 1] < 90.f) tris.insert(tris.end(), {a, d, c});
+    }
+  }
+  return tris;
+}
 
 GLuint Compile(GLenum type, const char* src, std::string& error) {
   GLuint s = glCreateShader(type);
@@ -260,7 +299,9 @@ struct Batch {
 }  // namespace
 
 struct Renderer::Impl {
-  GLuint meshProgram = 0, plainProgram = 0, skyProgram = 0, skyVao = 0, instanceVbo = 0;
+  GLuint meshProgram = 0, plainProgram = 0, skyProgram = 0, sunProgram = 0, skyVao = 0, skyVbo = 0, sunVao = 0,
+         instanceVbo = 0;
+  GLsizei skyVertexCount = 0;
   std::size_t instanceCapacity = 0;
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::uint32_t frame = 0;
@@ -277,13 +318,19 @@ struct Renderer::Impl {
         lightPos, lightColor, lightDir;
   } mu{}, pu{};  // the full mesh program's and the plain one's
   struct SkyUniforms {
-    GLint invViewProj, zenith, horizon, ground, sunDir, sunColor, sunDisc;
+    GLint viewRotProj, zenith, horizon, ground;
   } su{};
+  struct SunUniforms {
+    GLint viewRotProj, sunDir, sunColor, extent;
+  } sun{};
 
   ~Impl() {
     for (auto& [k, g] : meshes) Free(g);
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
     if (skyVao) glDeleteVertexArrays(1, &skyVao);
+    if (sunVao) glDeleteVertexArrays(1, &sunVao);
+    if (skyVbo) glDeleteBuffers(1, &skyVbo);
+    if (sunProgram) glDeleteProgram(sunProgram);
     if (meshProgram) glDeleteProgram(meshProgram);
     if (plainProgram) glDeleteProgram(plainProgram);
     if (skyProgram) glDeleteProgram(skyProgram);
@@ -388,7 +435,8 @@ std::unique_ptr<Renderer> Renderer::Create() {
   impl->meshProgram = Link(kMeshVertex, kMeshFragment, "mesh");
   impl->plainProgram = Link(kMeshVertex, kMeshFragmentPlain, "plain mesh");
   impl->skyProgram = Link(kSkyVertex, kSkyFragment, "sky");
-  if (!impl->meshProgram || !impl->plainProgram || !impl->skyProgram) return nullptr;
+  impl->sunProgram = Link(kSunVertex, kSunFragment, "sun");
+  if (!impl->meshProgram || !impl->plainProgram || !impl->skyProgram || !impl->sunProgram) return nullptr;
   // Uniforms a program does not use read as -1, which OpenGL ignores when set.
   auto locate = [](GLuint p, Impl::MeshUniforms& mu) {
     mu.viewProj = glGetUniformLocation(p, "uViewProj");
@@ -410,14 +458,26 @@ std::unique_ptr<Renderer> Renderer::Create() {
   locate(impl->plainProgram, impl->pu);
   GLuint s = impl->skyProgram;
   auto& su = impl->su;
-  su.invViewProj = glGetUniformLocation(s, "uInvViewProj");
+  su.viewRotProj = glGetUniformLocation(s, "uViewRotProj");
   su.zenith = glGetUniformLocation(s, "uZenith");
   su.horizon = glGetUniformLocation(s, "uHorizon");
   su.ground = glGetUniformLocation(s, "uGround");
-  su.sunDir = glGetUniformLocation(s, "uSunDir");
-  su.sunColor = glGetUniformLocation(s, "uSunColor");
-  su.sunDisc = glGetUniformLocation(s, "uSunDisc");
+  auto& sun = impl->sun;
+  sun.viewRotProj = glGetUniformLocation(impl->sunProgram, "uViewRotProj");
+  sun.sunDir = glGetUniformLocation(impl->sunProgram, "uSunDir");
+  sun.sunColor = glGetUniformLocation(impl->sunProgram, "uSunColor");
+  sun.extent = glGetUniformLocation(impl->sunProgram, "uExtent");
+  const std::vector<glm::vec3> dome = SkyDomeTriangles();
+  impl->skyVertexCount = static_cast<GLsizei>(dome.size());
   glGenVertexArrays(1, &impl->skyVao);
+  glGenBuffers(1, &impl->skyVbo);
+  glBindVertexArray(impl->skyVao);
+  glBindBuffer(GL_ARRAY_BUFFER, impl->skyVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dome.size() * sizeof(glm::vec3)), dome.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+  glBindVertexArray(0);
+  glGenVertexArrays(1, &impl->sunVao);
   glGenBuffers(1, &impl->instanceVbo);
   if (GLenum err = glGetError(); err != GL_NO_ERROR) {
     log::Error("Renderer: OpenGL error " + std::to_string(err) + " while setting up");
@@ -513,7 +573,12 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
       const Bounds wb = r->mesh->bounds.Transformed(model);
       if (!frustum.Intersects(wb)) continue;
       seen[ri] = true;
-      GpuMesh* gm = im.Upload(r->mesh);
+      const std::shared_ptr<const Mesh>* drawn = &r->mesh;
+      if (const Mesh& m = *r->mesh; m.lod && m.lodDistance > 0.f &&
+                                    glm::length(wb.center() - camPos) >= m.lodDistance) {
+        drawn = &m.lod;
+      }
+      GpuMesh* gm = im.Upload(*drawn);
       const auto subCount = static_cast<std::uint32_t>(gm->submeshes.size());
       glm::vec4 glow(0.f);
       for (const Material& m : r->materials) {
@@ -625,17 +690,29 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
       glDepthMask(GL_FALSE);
       glDisable(GL_BLEND);
       glDisable(GL_CULL_FACE);
+      const glm::mat4 viewRotProj = proj * glm::mat4(glm::mat3(view));
       glUseProgram(im.skyProgram);
-      glUniformMatrix4fv(im.su.invViewProj, 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
+      glUniformMatrix4fv(im.su.viewRotProj, 1, GL_FALSE, glm::value_ptr(viewRotProj));
       glUniform3fv(im.su.zenith, 1, glm::value_ptr(sky.zenithColor));
       glUniform3fv(im.su.horizon, 1, glm::value_ptr(sky.horizonColor));
       glUniform3fv(im.su.ground, 1, glm::value_ptr(sky.groundColor));
-      glUniform3fv(im.su.sunDir, 1, glm::value_ptr(sunDir));
-      glUniform3fv(im.su.sunColor, 1, glm::value_ptr(sunColor));
-      glUniform1f(im.su.sunDisc, sky.drawSunDisc ? 1.f : 0.f);
       glBindVertexArray(im.skyVao);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glDrawArrays(GL_TRIANGLES, 0, im.skyVertexCount);
       ++stats_.drawCalls;
+      if (sky.drawSunDisc && glm::dot(-sunDir, camFwd) > -0.5f) {
+        // The disc and the halo are light added to the sky behind them.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glUseProgram(im.sunProgram);
+        glUniformMatrix4fv(im.sun.viewRotProj, 1, GL_FALSE, glm::value_ptr(viewRotProj));
+        glUniform3fv(im.sun.sunDir, 1, glm::value_ptr(sunDir));
+        glUniform3fv(im.sun.sunColor, 1, glm::value_ptr(sunColor));
+        glUniform1f(im.sun.extent, kSunExtent);
+        glBindVertexArray(im.sunVao);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats_.drawCalls;
+        glDisable(GL_BLEND);
+      }
       glEnable(GL_CULL_FACE);
       bound = 0;  // the next batch binds its own program
     };
