@@ -1,5 +1,7 @@
 // Drawing cost in a real window: one driving frame of the smoke scene (road, forest, fences, station,
-// car, HUD) at 1280x720, and the time from process start to the first shown main-menu frame.
+// car, HUD) at 1280x720; the real game driving down the road (the median frame of a whole run of
+// bench/scenarios/drive_down_the_road.scn); the time from process start to the first shown
+// main-menu frame; and from the menu's first frame to the first frame of the gameplay scene.
 // Needs a display: run under Xvfb, e.g.
 //   Xvfb :99 -screen 0 1280x720x24 &  DISPLAY=:99 LIBGL_ALWAYS_SOFTWARE=1 ./render_bench
 //     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -94,5 +96,68 @@ void BM_StartToFirstMenuFrame(benchmark::State& state) {
   std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_StartToFirstMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One whole run of the game in its window with a scenario from bench/scenarios and --stats; the
+// printed "key=value" pairs, empty when the run failed.
+std::string RunGameWithScenario(const char* scenario) {
+  const auto game = GameBinary();
+  const std::filesystem::path script = std::filesystem::path(TRAILMOOR_SOURCE_DIR) / "bench" / "scenarios" / scenario;
+  const auto data = std::filesystem::temp_directory_path() / ("render-bench-" + std::to_string(getpid()));
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data);
+  const std::string out = (data / "stats.txt").string();
+  const std::string cmd = "'" + game.string() + "' --data-dir '" + data.string() + "' --scenario '" + script.string() +
+                          "' --size 1280x720 --no-vsync --no-audio --stats > '" + out + "' 2>/dev/null";
+  const int rc = std::system(cmd.c_str());
+  std::string text;
+  if (FILE* f = std::fopen(out.c_str(), "r")) {
+    char line[1024];
+    while (std::fgets(line, sizeof line, f)) text += line;
+    std::fclose(f);
+  }
+  std::filesystem::remove_all(data);
+  return rc == 0 ? text : std::string();
+}
+
+double StatValue(const std::string& text, const char* key) {
+  const std::string k = std::string(" ") + key + "=";
+  const std::string padded = " " + text;
+  const std::size_t at = padded.find(k);
+  return at == std::string::npos ? -1.0 : std::atof(padded.c_str() + at + k.size());
+}
+
+void BM_GameplayDrivingFrame1280x720(benchmark::State& state) {
+  for (auto _ : state) {
+    const std::string stats = RunGameWithScenario("drive_down_the_road.scn");
+    const double median = StatValue(stats, "median_ms");
+    if (median < 0) {
+      state.SkipWithError("the game run failed (no display, or an expectation did not hold)");
+      break;
+    }
+    state.SetIterationTime(median / 1000.0);
+    state.counters["draw_calls"] = StatValue(stats, "draw_calls");
+    state.counters["triangles"] = StatValue(stats, "triangles");
+    state.counters["p90_ms"] = StatValue(stats, "p90_ms");
+  }
+}
+BENCHMARK(BM_GameplayDrivingFrame1280x720)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MenuToFirstGameplayFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    const std::string stats = RunGameWithScenario("menu_to_gameplay.scn");
+    // "scene_first_frames=0@T0,1@T1": the menu's first frame and the gameplay scene's.
+    const std::size_t at = stats.find("scene_first_frames=");
+    double menu = -1, gameplay = -1;
+    if (at != std::string::npos) {
+      std::sscanf(stats.c_str() + at, "scene_first_frames=0@%lf,1@%lf", &menu, &gameplay);
+    }
+    if (menu < 0 || gameplay < 0) {
+      state.SkipWithError("the game run failed or did not reach the gameplay scene");
+      break;
+    }
+    state.SetIterationTime((gameplay - menu) / 1000.0);
+  }
+}
+BENCHMARK(BM_MenuToFirstGameplayFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

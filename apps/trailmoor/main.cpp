@@ -270,6 +270,12 @@ int main(int argc, char** argv) {
     std::printf("frames=%lld median_ms=%.3f p90_ms=%.3f first_frame_ms=%.1f cameras=%d draw_calls=%d triangles=%lld parts=%d culled=%d\n",
                 static_cast<long long>(app->framesRun()), t.Median(), t.Percentile(0.9), t.firstFrameMs, s.cameras, s.drawCalls,
                 static_cast<long long>(s.triangles), s.instances, s.culled);
+    std::printf("ui_draw_calls=%d ui_triangles=%d\n", app->uiStats().drawCalls, app->uiStats().triangles);
+    std::printf("scene_first_frames=");
+    for (std::size_t i = 0; i < t.sceneFirstFrameMs.size(); ++i) {
+      std::printf("%s%d@%.1f", i ? "," : "", t.sceneFirstFrameMs[i].first, t.sceneFirstFrameMs[i].second);
+    }
+    std::printf("\n");
   }
   app.reset();
   if (!host->Shutdown()) {

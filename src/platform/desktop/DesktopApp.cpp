@@ -107,7 +107,7 @@ void DesktopApp::Draw(const std::filesystem::path* capture, bool* captured) {
         ImGui::GetForegroundDrawList()->AddText({12, 8}, IM_COL32(255, 255, 255, 255), line);
       };
     }
-    ui_->Draw(engine_, glm::vec2(win), scale, static_cast<float>(lastDelta_), overlay);
+    uiStats_ = ui_->Draw(engine_, glm::vec2(win), scale, static_cast<float>(lastDelta_), overlay);
   }
   if (capture) {
     RgbaImage img{fb.x, fb.y, ReadFramebufferRgba(fb)};
@@ -116,6 +116,13 @@ void DesktopApp::Draw(const std::filesystem::path* capture, bool* captured) {
     if (ok) log::Debug("Window: screenshot written to " + capture->string());
   }
   window_->Swap();
+  if (engine_.sceneLoadCount() != shownSceneLoads_) {
+    shownSceneLoads_ = engine_.sceneLoadCount();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - options_.processStart).count();
+    timing_.sceneFirstFrameMs.emplace_back(engine_.sceneIndex(), ms);
+    log::Debug("Window: scene '" + engine_.sceneName() + "' first shown " + std::to_string(static_cast<int>(ms)) +
+               " ms after start");
+  }
   if (!shownFirst_) {
     shownFirst_ = true;
     timing_.firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - options_.processStart).count();

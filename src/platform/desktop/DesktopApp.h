@@ -9,8 +9,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/desktop/UiPainter.h"
 #include "platform/desktop/Window.h"
 #include "platform/render/Renderer.h"
 
@@ -34,6 +36,8 @@ struct DesktopOptions {
 struct FrameTiming {
   std::vector<double> workMs;  // tick + draw of each frame, without the wait for the next one
   double firstFrameMs = -1.0;  // process start to the first shown frame
+  // For every scene shown: its index and the time from process start to its first shown frame.
+  std::vector<std::pair<int, double>> sceneFirstFrameMs;
   double Median() const;
   double Percentile(double p) const;
 };
@@ -61,6 +65,8 @@ class DesktopApp {
   bool offline() const { return options_.offline; }
   std::int64_t framesRun() const { return frames_; }
   const RenderStats& renderStats() const;
+  // The UI of the last drawn frame: elements painted, and the draw calls and triangles it took.
+  const UiPaintStats& uiStats() const { return uiStats_; }
   const FrameTiming& timing() const { return timing_; }
   Window& window() { return *window_; }
   DesktopInput& input() { return *input_; }
@@ -83,6 +89,7 @@ class DesktopApp {
   std::unique_ptr<FrameHook> hook_;
   FrameTiming timing_;
   RenderStats noStats_;
+  UiPaintStats uiStats_;
   std::int64_t frames_ = 0;
   double lastDelta_ = 1.0 / 60.0;
   bool inRun_ = false;
@@ -93,6 +100,7 @@ class DesktopApp {
   bool showStats_ = false;
   bool lookReleased_ = false;  // Esc lets the mouse go until the next click on the game
   bool shownFirst_ = false;
+  std::uint64_t shownSceneLoads_ = 0;  // the engine's scene-load count at the last shown frame
 };
 
 }  // namespace eng
