@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/log/Log.h"
+#include "platform/render/ShaderProgram.h"
 
 namespace eng {
 
@@ -53,55 +54,14 @@ out vec4 fragColor;
 void main() { fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r); }
 )";
 
-GLuint CompileStage(GLenum type, const char* src, std::string& error) {
-  const GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[1024];
-    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-    error = buf;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
-GLuint LinkProgram(const char* vs, const char* fs, const char* what) {
-  std::string error;
-  const GLuint v = CompileStage(GL_VERTEX_SHADER, vs, error);
-  const GLuint f = v ? CompileStage(GL_FRAGMENT_SHADER, fs, error) : 0;
-  if (!v || !f) {
-    if (v) glDeleteShader(v);
-    log::Error(std::string("UI: the ") + what + " shader does not compile: " + error);
-    return 0;
-  }
-  const GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    log::Error(std::string("UI: the ") + what + " shader does not link");
-    glDeleteProgram(p);
-    return 0;
-  }
-  return p;
-}
-
 constexpr GLenum kIndexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
 
 }  // namespace
 
 std::unique_ptr<UiRenderer> UiRenderer::Create() {
   std::unique_ptr<UiRenderer> r(new UiRenderer());
-  r->solidProgram_ = LinkProgram(kSolidVertex, kSolidFragment, "flat UI");
-  r->textProgram_ = LinkProgram(kTextVertex, kTextFragment, "UI text");
+  r->solidProgram_ = BuildShaderProgram(kSolidVertex, kSolidFragment, "UI", "flat UI");
+  r->textProgram_ = BuildShaderProgram(kTextVertex, kTextFragment, "UI", "UI text");
   if (!r->solidProgram_ || !r->textProgram_) return nullptr;
   r->solidProjection_ = glGetUniformLocation(r->solidProgram_, "uProjection");
   r->textProjection_ = glGetUniformLocation(r->textProgram_, "uProjection");

@@ -16,6 +16,7 @@
 #include "platform/render/Frustum.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ShaderProgram.h"
 #include "platform/render/Sky.h"
 #include "platform/scene/Engine.h"
 
@@ -225,48 +226,7 @@ std::vector<glm::vec3> SkyDomeTriangles() {
   return tris;
 }
 
-GLuint Compile(GLenum type, const char* src, std::string& error) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[2048];
-    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-    error = buf;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
-GLuint Link(const char* vs, const char* fs, const char* what) {
-  std::string error;
-  GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
-  GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, error) : 0;
-  if (!v || !f) {
-    log::Error(std::string("Renderer: ") + what + " shader does not compile: " + error);
-    if (v) glDeleteShader(v);
-    return 0;
-  }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char buf[2048];
-    glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
-    log::Error(std::string("Renderer: ") + what + " shader does not link: " + buf);
-    glDeleteProgram(p);
-    return 0;
-  }
-  return p;
-}
+GLuint Link(const char* vs, const char* fs, const char* what) { return BuildShaderProgram(vs, fs, "Renderer", what); }
 
 struct GpuMesh {
   std::weak_ptr<const Mesh> source;
