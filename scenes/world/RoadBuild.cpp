@@ -353,7 +353,9 @@ PatchParts Patch(GameObject& chunk, int chunkIndex, int k, const Art& art, const
 
   // Restore points: the car on the right-hand lane, the player on the verge beside it.
   parts.carSpawn = &Child(patch, "CarSpawn", {15.f, 0.6f, -v.laneOffset});
-  parts.playerSpawn = &Child(patch, "PlayerSpawn", {15.f, 1.f, -(v.roadWidth * 0.5f + 3.f)});
+  // Beside the road, ahead of where a patch's guard rail begins (L / 8), so nothing stands between
+  // the player and the car put back at the patch's restore point.
+  parts.playerSpawn = &Child(patch, "PlayerSpawn", {std::min(6.f, L * 0.1f), 1.f, -(v.roadWidth * 0.5f + 3.f)});
 
   // Two respawn triggers across the valley; the first one's spawn position is the patch's restore
   // point. They reach from wall to wall: a car driven off the road must still carry its respawn point

@@ -89,6 +89,21 @@ TEST_F(RespawnTest, ACarDrivenBesideTheRoadStillCarriesItsRespawnPointAlong) {
   }
 }
 
+TEST_F(RespawnTest, ACarThatFellOutOfTheWorldIsPutBack) {
+  StartScene();
+  auto* body = car().GetComponent<eng::Rigidbody>();
+  body->isKinematic = false;
+  car().transform().SetPosition(RespawnPoint() + glm::vec3(40.f, -20.f, 0.f));
+  Frame();
+  EXPECT_LT(car().transform().position().y, RespawnPoint().y - 15.f) << "20 m down is not out of the world yet";
+
+  car().transform().SetPosition(RespawnPoint() + glm::vec3(40.f, -80.f, 0.f));
+  body->velocity = {0.f, -40.f, 0.f};
+  Frame();
+  EXPECT_TRUE(Near(car().transform().position(), ResetPlace(), 0.5f));
+  EXPECT_LT(glm::length(body->velocity), 1.f) << "put back at rest";
+}
+
 TEST_F(RespawnTest, ACarStuckWithTheThrottleHeldIsPutBackAndDetectionPauses) {
   StartScene();
   RespawnOnHit& detector = *road.stuckDetector;

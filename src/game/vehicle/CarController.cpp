@@ -39,6 +39,7 @@ constexpr float kLowFluid = 10.f;           // miles of engine oil or coolant
 constexpr float kAidTopSpeed = 100.f;       // km/h: the acceleration aid helps up to here
 constexpr float kAnimalPush = 10.f;         // impulse along the car's heading given to a hit animal
 constexpr float kResetRaise = 5.f;          // m above the respawn point
+constexpr float kFallOutDepth = 60.f;       // m below the respawn point: out of the world
 constexpr float kRoadYaw = 90.f;            // the road runs along +X
 constexpr float kMinEngineHeat = 15.f, kMaxEngineHeat = 120.f;
 constexpr float kRoutineTick = 0.01f;
@@ -331,6 +332,14 @@ void CarController::ResetCar() {
   const bool inCar = PlayerInCar();
   const eng::Rigidbody* rb = rigid();
 
+  // A car that has left the world (through the ground, over a wall) is falling, not stuck or
+  // overturned, and would fall for ever: it is put back as soon as it is well below the road.
+  if (rb && !rb->isKinematic && FellOutOfTheWorld()) {
+    eng::log::Error("reset: the car fell out of the world; putting it back");
+    PlaceAtRespawn();
+    return;
+  }
+
   if (speed < 5.f && rb && !rb->isKinematic && autoReset) {
     const float roll = RollOf(transform());
     if ((roll > 60.f && roll < 300.f) || (inCar && !isGrounded)) {
@@ -343,6 +352,13 @@ void CarController::ResetCar() {
     resetTime += dt;
     if (resetTime > stuckResetTime) PlaceAtRespawn();
   }
+}
+
+bool CarController::FellOutOfTheWorld() const {
+  const CarManager* cars = CarManager::Instance();
+  const eng::GameObject* point = cars ? cars->car_Positioning_Holder.get() : nullptr;
+  if (!point) return false;
+  return transform().position().y < point->transform().position().y - kFallOutDepth;
 }
 
 void CarController::PlaceAtRespawn() {

@@ -85,6 +85,7 @@ class CarController : public eng::VehicleController {
   eng::Routine DirectionCalculate();
   void ShowWarning(const std::string& text);  // the warning line of the driving screen
   void PlaceAtRespawn();                     // reset() and a cleared recovery timer
+  bool FellOutOfTheWorld() const;            // well below the respawn point
   eng::DriveButtons* GasPanel() const;       // the driving buttons this car reads
   eng::RoutineHandle direction_;
   float frameWear_ = 0.f;  // miles a 60 fps frame covers at the latest frame's speed
