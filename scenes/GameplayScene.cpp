@@ -109,6 +109,11 @@ CarController& BuildCar(GameObject& root, ReferenceManager& refs, const Gameplay
   car.transform().SetEulerAngles({0.f, 90.f, 0.f});  // facing down the road (+X)
   car.AddComponent<eng::Rigidbody>().mass = 1400.f;
   car.AddComponent<eng::BoxCollider>(glm::vec3(1.8f, 0.9f, 4.2f));
+  // Road-side triggers (respawn points, hitch-hiker stops) know the player's car by its "Pick"
+  // collider; the car's own tag changes as the player gets in and out.
+  GameObject& pick = Child(car, "PickCollider");
+  pick.tag = "Pick";
+  pick.AddComponent<eng::BoxCollider>(glm::vec3(1.8f, 0.9f, 4.2f)).SetIsTrigger(true);
   CarController& controller = car.AddComponent<CarController>();
   controller.SetStandardWheels();
   controller.useFuelConsumption = tune.useFuelConsumption;

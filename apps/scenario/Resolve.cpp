@@ -74,6 +74,9 @@ eng::Value ReadProperty(const eng::GameObject& go, const std::string& prop) {
   if (prop == "interactable") return Need<eng::Button>(go, "Button", prop).interactable;
   if (prop == "fill") return Need<eng::Image>(go, "Image", prop).fillAmount;
   if (prop == "tag") return go.tag;
+  if (prop == "x") return go.transform().position().x;
+  if (prop == "y") return go.transform().position().y;
+  if (prop == "z") return go.transform().position().z;
   if (prop == "color") {
     if (auto* img = go.GetComponent<eng::Image>()) return img->color;
     return Need<eng::Text>(go, "Image or Text", prop).color;
@@ -100,6 +103,8 @@ void WriteProperty(eng::GameObject& go, const std::string& prop, const eng::Valu
     Need<eng::Image>(go, "Image", prop).fillAmount = expect(eng::AsFloat(v), "float");
   } else if (prop == "tag") {
     go.tag = expect(eng::AsString(v), "string");
+  } else if (prop == "x" || prop == "y" || prop == "z") {
+    throw RunError(":" + prop + " of " + Describe(go) + " is read only");
   } else if (prop == "color") {
     const glm::vec4 c = expect(eng::AsColor(v), "color");
     if (auto* img = go.GetComponent<eng::Image>()) {
