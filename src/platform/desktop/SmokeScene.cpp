@@ -229,7 +229,6 @@ void Build(Engine& e, const SmokeOptions& o) {
     SkySettings night;
     night.zenithColor = {0.02f, 0.03f, 0.08f};
     night.horizonColor = {0.1f, 0.12f, 0.22f};
-    night.groundColor = {0.04f, 0.05f, 0.06f};
     night.ambientSkyColor = {0.12f, 0.14f, 0.24f};
     night.ambientGroundColor = {0.05f, 0.05f, 0.07f};
     night.fogColor = {0.08f, 0.1f, 0.18f};

@@ -14,24 +14,7 @@ namespace eng {
 
 namespace {
 
-const char* kSolidVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uProjection;
-out vec4 vColor;
-void main() {
-  vColor = aColor;
-  gl_Position = uProjection * vec4(aPos, 0.0, 1.0);
-}
-)";
-
-const char* kSolidFragment = R"(#version 330 core
-in vec4 vColor;
-out vec4 fragColor;
-void main() { fragColor = vColor; }
-)";
-
-const char* kTextVertex = R"(#version 330 core
+const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -45,8 +28,9 @@ void main() {
 }
 )";
 
-// The atlas holds coverage only: glyphs are white, tinted by the vertex colour.
-const char* kTextFragment = R"(#version 330 core
+// The atlas holds coverage only: glyphs are white, tinted by the vertex colour; shapes sample its
+// white pixel.
+const char* kFragment = R"(#version 330 core
 in vec4 vColor;
 in vec2 vUv;
 uniform sampler2D uAtlas;
@@ -60,12 +44,10 @@ constexpr GLenum kIndexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UN
 
 std::unique_ptr<UiRenderer> UiRenderer::Create() {
   std::unique_ptr<UiRenderer> r(new UiRenderer());
-  r->solidProgram_ = BuildShaderProgram(kSolidVertex, kSolidFragment, "UI", "flat UI");
-  r->textProgram_ = BuildShaderProgram(kTextVertex, kTextFragment, "UI", "UI text");
-  if (!r->solidProgram_ || !r->textProgram_) return nullptr;
-  r->solidProjection_ = glGetUniformLocation(r->solidProgram_, "uProjection");
-  r->textProjection_ = glGetUniformLocation(r->textProgram_, "uProjection");
-  r->textSampler_ = glGetUniformLocation(r->textProgram_, "uAtlas");
+  r->program_ = BuildShaderProgram(kVertex, kFragment, "UI", "UI drawing");
+  if (!r->program_) return nullptr;
+  r->projection_ = glGetUniformLocation(r->program_, "uProjection");
+  r->sampler_ = glGetUniformLocation(r->program_, "uAtlas");
 
   glGenVertexArrays(1, &r->vao_);
   glGenBuffers(1, &r->vbo_);
@@ -97,8 +79,6 @@ std::unique_ptr<UiRenderer> UiRenderer::Create() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glBindTexture(GL_TEXTURE_2D, 0);
   io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(r->fontTexture_)));
-  r->whiteU_ = io.Fonts->TexUvWhitePixel.x;
-  r->whiteV_ = io.Fonts->TexUvWhitePixel.y;
   io.BackendRendererName = "trailmoor_gl33";
   io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
 
@@ -115,8 +95,7 @@ UiRenderer::~UiRenderer() {
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
-  if (solidProgram_) glDeleteProgram(solidProgram_);
-  if (textProgram_) glDeleteProgram(textProgram_);
+  if (program_) glDeleteProgram(program_);
 }
 
 void UiRenderer::Render(const ImDrawData& data) {
@@ -139,12 +118,9 @@ void UiRenderer::Render(const ImDrawData& data) {
   const float t = data.DisplayPos.y, b = data.DisplayPos.y + data.DisplaySize.y;
   const float projection[16] = {2.f / (r - l), 0.f, 0.f, 0.f, 0.f, 2.f / (t - b), 0.f, 0.f, 0.f, 0.f, -1.f, 0.f,
                                 (r + l) / (l - r), (t + b) / (b - t), 0.f, 1.f};
-  glUseProgram(textProgram_);
-  glUniformMatrix4fv(textProjection_, 1, GL_FALSE, projection);
-  glUniform1i(textSampler_, 0);
-  glUseProgram(solidProgram_);
-  glUniformMatrix4fv(solidProjection_, 1, GL_FALSE, projection);
-  GLuint bound = solidProgram_;
+  glUseProgram(program_);
+  glUniformMatrix4fv(projection_, 1, GL_FALSE, projection);
+  glUniform1i(sampler_, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
 
@@ -155,11 +131,6 @@ void UiRenderer::Render(const ImDrawData& data) {
                  list.VtxBuffer.Data, GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
                  list.IdxBuffer.Data, GL_STREAM_DRAW);
-    solidVertex_.resize(static_cast<std::size_t>(list.VtxBuffer.Size));
-    for (int v = 0; v < list.VtxBuffer.Size; ++v) {
-      const ImVec2 uv = list.VtxBuffer.Data[v].uv;
-      solidVertex_[static_cast<std::size_t>(v)] = uv.x == whiteU_ && uv.y == whiteV_;
-    }
 
     for (int c = 0; c < list.CmdBuffer.Size; ++c) {
       const ImDrawCmd& cmd = list.CmdBuffer.Data[c];
@@ -173,30 +144,13 @@ void UiRenderer::Render(const ImDrawData& data) {
                 static_cast<GLsizei>(y1 - y0));
       glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
 
-      // Runs of whole triangles that are all flat or all textured, each drawn with its program.
-      const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
-      auto flat = [&](unsigned i) {
-        return solidVertex_[cmd.VtxOffset + idx[i]] && solidVertex_[cmd.VtxOffset + idx[i + 1]] &&
-               solidVertex_[cmd.VtxOffset + idx[i + 2]];
-      };
-      unsigned start = 0;
-      while (start + 2 < cmd.ElemCount) {
-        const bool runFlat = flat(start);
-        unsigned end = start + 3;
-        while (end + 2 < cmd.ElemCount && flat(end) == runFlat) end += 3;
-        const GLuint program = runFlat ? solidProgram_ : textProgram_;
-        if (program != bound) {
-          glUseProgram(program);
-          bound = program;
-        }
-        glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(end - start), kIndexType,
-                                 reinterpret_cast<void*>((cmd.IdxOffset + start) * sizeof(ImDrawIdx)),
-                                 static_cast<GLint>(cmd.VtxOffset));
-        ++stats_.drawCalls;
-        stats_.triangles += static_cast<int>((end - start) / 3);
-        if (!runFlat) stats_.texturedTriangles += static_cast<int>((end - start) / 3);
-        start = end;
-      }
+      // One draw per command: a software rasteriser pays more for each extra draw and its state
+      // than for sampling the atlas's white pixel under the shapes.
+      glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), kIndexType,
+                               reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)),
+                               static_cast<GLint>(cmd.VtxOffset));
+      ++stats_.drawCalls;
+      stats_.triangles += static_cast<int>(cmd.ElemCount / 3);
     }
   }
   glBindVertexArray(0);

@@ -1,8 +1,6 @@
 #pragma once
-// Draws Dear ImGui's draw lists with OpenGL 3.3. Most of the game's UI is flat shapes that ImGui maps
-// onto one white pixel of the font atlas; a software rasteriser pays dearly for every texture fetch,
-// so runs of such triangles are drawn with a program that reads no texture, and only text samples the
-// atlas (a one-channel coverage texture).
+// Draws Dear ImGui's draw lists with OpenGL 3.3, one draw per draw command. The font atlas is a
+// one-channel coverage texture; shapes sample its white pixel.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,12 +12,11 @@ namespace eng {
 struct UiRenderStats {
   int drawCalls = 0;
   int triangles = 0;
-  int texturedTriangles = 0;
 };
 
 class UiRenderer {
  public:
-  // Builds the programs and uploads the font atlas of the current ImGui context. Null (logged) when
+  // Builds the program and uploads the font atlas of the current ImGui context. Null (logged) when
   // the context cannot build them.
   static std::unique_ptr<UiRenderer> Create();
   ~UiRenderer();
@@ -32,10 +29,8 @@ class UiRenderer {
 
  private:
   UiRenderer() = default;
-  unsigned solidProgram_ = 0, textProgram_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, fontTexture_ = 0;
-  int solidProjection_ = -1, textProjection_ = -1, textSampler_ = -1;
-  float whiteU_ = 0.f, whiteV_ = 0.f;
-  std::vector<std::uint8_t> solidVertex_;  // per vertex of the list being drawn: maps to the white pixel
+  unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, fontTexture_ = 0;
+  int projection_ = -1, sampler_ = -1;
   UiRenderStats stats_;
 };
 

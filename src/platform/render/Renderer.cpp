@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -153,13 +154,12 @@ layout(location = 0) in vec3 aDir;
 uniform mat4 uViewRotProj;  // projection times the view's rotation: the dome moves with the camera
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
-uniform vec3 uGround;
 out vec3 vColor;
 void main() {
   float y = aDir.y;
-  vColor = y >= 0.0 ? mix(uHorizon, uZenith, pow(y, 0.55)) : mix(uHorizon, uGround, smoothstep(0.0, 0.08, -y));
+  vColor = mix(uHorizon, uZenith, pow(max(y, 0.0), 0.55));
   vec4 p = uViewRotProj * vec4(aDir, 1.0);
-  gl_Position = p.xyww;  // on the far plane: drawn only where nothing else is
+  gl_Position = p.xyww;  // on the far plane, which never cuts it off
 }
 )";
 
@@ -206,9 +206,8 @@ constexpr float kSunExtent = 0.4877f;  // tan(26 degrees)
 
 // Unit directions of the dome: rings of constant elevation (degrees), closer together near the horizon.
 std::vector<glm::vec3> SkyDomeTriangles() {
-  constexpr float kRings[] = {-90.f, -30.f, -12.f, -6.f, -3.f, -1.5f, 0.f, 1.f, 2.5f, 5.f,
-                              9.f,   15.f,  24.f,  36.f, 52.f, 70.f,  90.f};
-  constexpr int kSegments = 24;
+  constexpr float kRings[] = {0.f, 1.f, 2.5f, 5.f, 9.f, 15.f, 24.f, 36.f, 52.f, 70.f, 90.f};
+  constexpr int kSegments = 16;
   auto dir = [](float elevation, int segment) {
     const float e = glm::radians(elevation);
     const float a = glm::two_pi<float>() * static_cast<float>(segment) / static_cast<float>(kSegments);
@@ -219,7 +218,7 @@ std::vector<glm::vec3> SkyDomeTriangles() {
     for (int k = 0; k < kSegments; ++k) {
       const glm::vec3 a = dir(kRings[i], k), b = dir(kRings[i], k + 1);
       const glm::vec3 c = dir(kRings[i + 1], k), d = dir(kRings[i + 1], k + 1);
-      if (kRings[i] > -90.f) tris.insert(tris.end(), {a, b, d});
+      tris.insert(tris.end(), {a, b, d});
       if (kRings[i + 1] < 90.f) tris.insert(tris.end(), {a, d, c});
     }
   }
@@ -278,7 +277,7 @@ struct Renderer::Impl {
         lightPos, lightColor, lightDir;
   } mu{}, pu{};  // the full mesh program's and the plain one's
   struct SkyUniforms {
-    GLint viewRotProj, zenith, horizon, ground;
+    GLint viewRotProj, zenith, horizon;
   } su{};
   struct SunUniforms {
     GLint viewRotProj, sunDir, sunColor, extent;
@@ -421,7 +420,6 @@ std::unique_ptr<Renderer> Renderer::Create() {
   su.viewRotProj = glGetUniformLocation(s, "uViewRotProj");
   su.zenith = glGetUniformLocation(s, "uZenith");
   su.horizon = glGetUniformLocation(s, "uHorizon");
-  su.ground = glGetUniformLocation(s, "uGround");
   auto& sun = impl->sun;
   sun.viewRotProj = glGetUniformLocation(impl->sunProgram, "uViewRotProj");
   sun.sunDir = glGetUniformLocation(impl->sunProgram, "uSunDir");
@@ -506,11 +504,14 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
     const glm::vec3 camPos = cam->transform().position();
     const glm::vec3 camFwd = cam->transform().forward();
     const Frustum frustum(viewProj);
+    const float fogCull = sky.fog && sky.fogEnd > sky.fogStart ? sky.fogEnd : std::numeric_limits<float>::infinity();
 
     glDepthMask(GL_TRUE);
     switch (cam->clearFlags) {
       case CameraClearFlags::Skybox:
-        glClear(GL_DEPTH_BUFFER_BIT);
+        // A cleared tile also spares the rasteriser reading the last frame's colour back in.
+        glClearColor(sky.horizonColor.r, sky.horizonColor.g, sky.horizonColor.b, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
       case CameraClearFlags::SolidColor:
         glClearColor(cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b, 1.f);
@@ -532,6 +533,9 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
       const glm::mat4& model = r->transform().localToWorld();
       const Bounds wb = r->mesh->bounds.Transformed(model);
       if (!frustum.Intersects(wb)) continue;
+      // Wholly past the fog's end a part is drawn in the fog's colour alone, which is the colour the
+      // sky has at the horizon: leave it to the sky.
+      if (glm::length(glm::clamp(camPos, wb.min, wb.max) - camPos) > fogCull) continue;
       seen[ri] = true;
       const std::shared_ptr<const Mesh>* drawn = &r->mesh;
       if (const Mesh& m = *r->mesh; m.lod && m.lodDistance > 0.f &&
@@ -637,16 +641,11 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
       glUniform4fv(im.mu.lightDir, count, glm::value_ptr(ld[0]));
     }
 
-    // The mesh program bound now (the last one given its uniforms above), so batches switch only when
-    // they need the other one.
-    GLuint bound = im.meshProgram;
-    // The sky goes after the opaque parts, on the far plane, so it shades only the pixels they left.
-    bool skyDrawn = cam->clearFlags != CameraClearFlags::Skybox;
-    auto drawSky = [&] {
-      if (skyDrawn) return;
-      skyDrawn = true;
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(GL_LEQUAL);
+    // The sky first, under everything: the dome above the horizon with neither depth test nor depth
+    // write (the cheapest pixels there are), and below it the clear colour, the horizon's, which is
+    // all the dome would show there under fog-coloured ground.
+    if (cam->clearFlags == CameraClearFlags::Skybox) {
+      glDisable(GL_DEPTH_TEST);
       glDepthMask(GL_FALSE);
       glDisable(GL_BLEND);
       glDisable(GL_CULL_FACE);
@@ -655,12 +654,11 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
       glUniformMatrix4fv(im.su.viewRotProj, 1, GL_FALSE, glm::value_ptr(viewRotProj));
       glUniform3fv(im.su.zenith, 1, glm::value_ptr(sky.zenithColor));
       glUniform3fv(im.su.horizon, 1, glm::value_ptr(sky.horizonColor));
-      glUniform3fv(im.su.ground, 1, glm::value_ptr(sky.groundColor));
       glBindVertexArray(im.skyVao);
       glDrawArrays(GL_TRIANGLES, 0, im.skyVertexCount);
       ++stats_.drawCalls;
       if (sky.drawSunDisc && glm::dot(-sunDir, camFwd) > -0.5f) {
-        // The disc and the halo are light added to the sky behind them.
+        // The disc and the halo are light added to the sky.
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         glUseProgram(im.sunProgram);
@@ -673,9 +671,8 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
         ++stats_.drawCalls;
         glDisable(GL_BLEND);
       }
-      glEnable(GL_CULL_FACE);
-      bound = 0;  // the next batch binds its own program
-    };
+    }
+    GLuint bound = 0;  // the next batch binds its own program
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -690,7 +687,6 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
       Batch& b = im.batches[i];
       if (b.pass != current) {
         current = b.pass;
-        drawSky();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -725,7 +721,6 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
       stats_.triangles += static_cast<std::int64_t>(sm.indexCount / 3) * n;
       offset += b.instances.size();
     }
-    drawSky();
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

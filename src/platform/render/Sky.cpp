@@ -6,7 +6,6 @@ void SkySettings::Blend(const SkySettings& o, float t) {
   t = glm::clamp(t, 0.f, 1.f);
   zenithColor = glm::mix(zenithColor, o.zenithColor, t);
   horizonColor = glm::mix(horizonColor, o.horizonColor, t);
-  groundColor = glm::mix(groundColor, o.groundColor, t);
   ambientSkyColor = glm::mix(ambientSkyColor, o.ambientSkyColor, t);
   ambientGroundColor = glm::mix(ambientGroundColor, o.ambientGroundColor, t);
   ambientIntensity = glm::mix(ambientIntensity, o.ambientIntensity, t);

@@ -11,7 +11,6 @@ namespace eng {
 struct SkySettings {
   glm::vec3 zenithColor{0.32f, 0.55f, 0.86f};
   glm::vec3 horizonColor{0.72f, 0.84f, 0.95f};
-  glm::vec3 groundColor{0.42f, 0.45f, 0.38f};  // below the horizon, where no terrain covers it
   glm::vec3 ambientSkyColor{0.44f, 0.49f, 0.58f};
   glm::vec3 ambientGroundColor{0.3f, 0.28f, 0.24f};
   float ambientIntensity = 1.f;
