@@ -2,7 +2,7 @@
 //
 //   trailmoor [--data-dir DIR] [--fullscreen] [--offline] [--scenario FILE] [--frames N]
 //             [--screenshot PATH] [--seed N]
-//   debug and measuring: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--stats]
+//   debug and measuring: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--no-ui-cache] [--stats]
 //
 // --scenario runs a scenario file (the language of trailmoor-sim) in the window, with one more
 // command, `screenshot PATH`, which writes what the window shows at that point.
@@ -35,7 +35,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: trailmoor [--data-dir DIR] [--fullscreen] [--offline] [--scenario FILE] [--frames N]\n"
     "                 [--screenshot PATH] [--seed N]\n"
-    "       debug: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--stats]\n";
+    "       debug: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--no-ui-cache] [--stats]\n";
 
 struct Options {
   scenario::HostOptions host;
@@ -109,6 +109,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       o.desktop.window.vsync = false;
     } else if (arg == "--no-audio") {
       o.desktop.audio = false;
+    } else if (arg == "--no-ui-cache") {
+      o.desktop.uiLayerCache = false;
     } else if (arg == "--msaa") {
       auto v = value();
       auto n = v ? ParseNumber<int>(*v) : std::nullopt;
@@ -270,7 +272,8 @@ int main(int argc, char** argv) {
     std::printf("frames=%lld median_ms=%.3f p90_ms=%.3f first_frame_ms=%.1f cameras=%d draw_calls=%d triangles=%lld parts=%d culled=%d\n",
                 static_cast<long long>(app->framesRun()), t.Median(), t.Percentile(0.9), t.firstFrameMs, s.cameras, s.drawCalls,
                 static_cast<long long>(s.triangles), s.instances, s.culled);
-    std::printf("ui_draw_calls=%d ui_triangles=%d\n", app->uiStats().drawCalls, app->uiStats().triangles);
+    std::printf("ui_draw_calls=%d ui_triangles=%d ui_layer_redraws=%lld\n", app->uiStats().drawCalls,
+                app->uiStats().triangles, static_cast<long long>(t.uiLayerRedraws));
     std::printf("scene_first_frames=");
     for (std::size_t i = 0; i < t.sceneFirstFrameMs.size(); ++i) {
       std::printf("%s%d@%.1f", i ? "," : "", t.sceneFirstFrameMs[i].first, t.sceneFirstFrameMs[i].second);

@@ -110,9 +110,23 @@ float TerrainHeight(float x, float z, void* user) {
 MeshPtr PatchTerrain(const RoadValues& v, float startX) {
   TerrainShape shape{startX, 4.f * v.chunkLength(), v.valleyHalfWidth};
   eng::MeshBuilder mb("terrain_patch");
-  const int cellsX = std::max(1, static_cast<int>(v.patchLength / 10.f));
-  const int cellsZ = std::max(1, static_cast<int>(v.terrainWidth / 10.f));
-  mb.AddGrid({v.patchLength * 0.5f, 0.f, 0.f}, v.patchLength, v.terrainWidth, cellsX, cellsZ, &TerrainHeight, &shape);
+  constexpr float kCell = 10.f;
+  const int cellsX = std::max(1, static_cast<int>(v.patchLength / kCell));
+  const float half = v.terrainWidth * 0.5f;
+  // The valley floor is flat up to 4 m short of the walls (TerrainHeight): one row of long cells
+  // across it, whose corners along its edges are those of the hill cells beside it, so no seam opens.
+  const float flat = std::clamp(std::floor((v.valleyHalfWidth - 4.f) / kCell) * kCell, 0.f, half);
+  const float hills = half - flat;
+  const int cellsHills = static_cast<int>(std::round(hills / kCell));
+  if (flat > 0.f) {
+    mb.AddGrid({v.patchLength * 0.5f, 0.f, 0.f}, v.patchLength, 2.f * flat, cellsX, 1, &TerrainHeight, &shape);
+  }
+  if (cellsHills > 0) {
+    for (float side : {-1.f, 1.f}) {
+      mb.AddGrid({v.patchLength * 0.5f, 0.f, side * (flat + hills * 0.5f)}, v.patchLength, hills, cellsX, cellsHills,
+                 &TerrainHeight, &shape);
+    }
+  }
   return mb.Build();
 }
 

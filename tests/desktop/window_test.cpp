@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -170,6 +172,39 @@ TEST_F(DesktopWindow, DrivingSceneShowsSkyRoadAndHud) {
   EXPECT_GT(refuel[0], 200);
   EXPECT_GT(refuel[1], 150);
   EXPECT_LT(refuel[2], 120);
+}
+
+TEST_F(DesktopWindow, TheUiThroughItsCachedLayerLooksAsDrawnStraightOn) {
+  // The smoke scene with the UI laid over the world from its layer, and with the UI drawn onto the
+  // window directly. The world moves on between the runs, so only the insides of opaque controls are
+  // compared: there the two may differ by the rounding of 8-bit colour alone.
+  const fs::path layered = dir_ / "layered.png", direct = dir_ / "direct.png";
+  ASSERT_EQ(RunGame({"--smoke", "--frames", "10", "--size", "960x540", "--screenshot", layered.string()}), 0);
+  ASSERT_EQ(RunGame({"--smoke", "--frames", "10", "--size", "960x540", "--no-ui-cache", "--screenshot", direct.string()}),
+            0);
+  const auto a = eng::ReadPng(layered), b = eng::ReadPng(direct);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->width, 960);
+  ASSERT_EQ(b->width, 960);
+  struct Box {
+    const char* what;
+    int x0, y0, x1, y1;
+  };
+  const Box boxes[] = {{"the refuel button, its icon and label", 388, 453, 572, 500},
+                       {"the pause button", 896, 26, 934, 66},
+                       {"the brake pedal", 752, 420, 822, 512},
+                       {"the gas pedal", 854, 378, 930, 512}};
+  for (const Box& box : boxes) {
+    int worst = 0;
+    for (int y = box.y0; y < box.y1; ++y) {
+      for (int x = box.x0; x < box.x1; ++x) {
+        const std::uint8_t* p = Pixel(*a, x, y);
+        const std::uint8_t* q = Pixel(*b, x, y);
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(p[c] - q[c]));
+      }
+    }
+    EXPECT_LE(worst, 2) << box.what;
+  }
 }
 
 TEST_F(DesktopWindow, ScenarioRunsInTheWindowWithScreenshots) {

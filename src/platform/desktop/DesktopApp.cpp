@@ -53,6 +53,7 @@ std::unique_ptr<DesktopApp> DesktopApp::Create(Engine& engine, const DesktopOpti
   app->renderer_ = Renderer::Create();
   if (!app->renderer_) log::Error("Window: the world cannot be drawn on this OpenGL; showing the UI only");
   app->ui_ = ImGuiLayer::Create();
+  if (app->ui_ && !options.uiLayerCache) app->ui_->SetLayerCache(false);
   app->input_ = std::make_unique<DesktopInput>();
   app->pointers_ = std::make_unique<PointerRouter>();
   if (options.audio) {
@@ -108,6 +109,7 @@ void DesktopApp::Draw(const std::filesystem::path* capture, bool* captured) {
       };
     }
     uiStats_ = ui_->Draw(engine_, glm::vec2(win), scale, static_cast<float>(lastDelta_), overlay);
+    if (uiStats_.layerRedrawn) ++timing_.uiLayerRedraws;
   }
   if (capture) {
     RgbaImage img{fb.x, fb.y, ReadFramebufferRgba(fb)};

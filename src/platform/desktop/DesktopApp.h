@@ -30,6 +30,7 @@ struct DesktopOptions {
   int fpsLimit = 60;              // 0: as fast as it goes (vsync may still hold it)
   double maxFrameSeconds = 0.1;   // a stall (a breakpoint, a drag of the window) counts as this long
   bool audio = true;
+  bool uiLayerCache = true;       // off: the UI is drawn straight onto the window every frame
   std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
 };
 
@@ -38,6 +39,7 @@ struct FrameTiming {
   double firstFrameMs = -1.0;  // process start to the first shown frame
   // For every scene shown: its index and the time from process start to its first shown frame.
   std::vector<std::pair<int, double>> sceneFirstFrameMs;
+  std::int64_t uiLayerRedraws = 0;  // frames whose UI differed from the frame before
   double Median() const;
   double Percentile(double p) const;
 };

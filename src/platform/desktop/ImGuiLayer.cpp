@@ -30,6 +30,8 @@ std::unique_ptr<ImGuiLayer> ImGuiLayer::Create() {
   return layer;
 }
 
+void ImGuiLayer::SetLayerCache(bool on) { renderer_->SetLayerCache(on); }
+
 ImGuiLayer::~ImGuiLayer() {
   renderer_.reset();
   if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
@@ -48,6 +50,7 @@ UiPaintStats ImGuiLayer::Draw(const Engine& engine, glm::vec2 windowSize, glm::v
   renderer_->Render(*ImGui::GetDrawData());
   stats.drawCalls = renderer_->stats().drawCalls;
   stats.triangles = renderer_->stats().triangles;
+  stats.layerRedrawn = renderer_->stats().layerRedrawn;
   return stats;
 }
 

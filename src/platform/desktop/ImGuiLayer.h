@@ -27,6 +27,8 @@ class ImGuiLayer {
   UiPaintStats Draw(const Engine& engine, glm::vec2 windowSize, glm::vec2 framebufferScale, float deltaTime,
                     const std::function<void()>& overlay = {});
   const UiFonts& fonts() const { return fonts_; }
+  // Off: the UI is drawn straight onto the window every frame instead of through its cached layer.
+  void SetLayerCache(bool on);
 
  private:
   ImGuiLayer() = default;

@@ -42,6 +42,7 @@ struct UiPaintStats {
   int canvases = 0;
   int drawCalls = 0;  // of the UI drawing, filled in by the layer that draws it
   int triangles = 0;
+  bool layerRedrawn = false;  // the UI looked different from the frame before and was drawn again
 };
 
 // Draws into `dl` for a window of `windowSize` pixels (the draw list's coordinates).
