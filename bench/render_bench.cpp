@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -121,7 +122,8 @@ std::string RunGameWithScenario(const char* scenario) {
 
 double StatValue(const std::string& text, const char* key) {
   const std::string k = std::string(" ") + key + "=";
-  const std::string padded = " " + text;
+  std::string padded = " " + text;
+  std::replace(padded.begin(), padded.end(), '\n', ' ');  // keys start lines too
   const std::size_t at = padded.find(k);
   return at == std::string::npos ? -1.0 : std::atof(padded.c_str() + at + k.size());
 }
@@ -138,6 +140,10 @@ void BM_GameplayDrivingFrame1280x720(benchmark::State& state) {
     state.counters["draw_calls"] = StatValue(stats, "draw_calls");
     state.counters["triangles"] = StatValue(stats, "triangles");
     state.counters["p90_ms"] = StatValue(stats, "p90_ms");
+    state.counters["ui_draw_calls"] = StatValue(stats, "ui_draw_calls");
+    state.counters["ui_triangles"] = StatValue(stats, "ui_triangles");
+    state.counters["ui_layer_redraws"] = StatValue(stats, "ui_layer_redraws");
+    state.counters["frames"] = StatValue(stats, "frames");
   }
 }
 BENCHMARK(BM_GameplayDrivingFrame1280x720)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
