@@ -341,7 +341,8 @@ bool UiRenderer::PrepareLayer(int fbW, int fbH) {
       layerBroken_ = true;  // logged by the builder
       return false;
     }
-    compositeSampler_ = glGetUniformLocation(compositeProgram_, "uLayer");
+    glUseProgram(compositeProgram_);
+    glUniform1i(glGetUniformLocation(compositeProgram_, "uLayer"), 0);  // the layer sits on unit 0
     glGenVertexArrays(1, &compositeVao_);
     glGenBuffers(1, &compositeVbo_);
     glBindVertexArray(compositeVao_);
@@ -387,7 +388,6 @@ void UiRenderer::Composite(int fbW, int fbH) {
   glBlendEquation(GL_FUNC_ADD);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(compositeProgram_);
-  glUniform1i(compositeSampler_, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, layerTexture_);
   glBindVertexArray(compositeVao_);

@@ -69,7 +69,6 @@ class UiRenderer {
   bool cacheOn_ = true;
   bool layerBroken_ = false;  // its framebuffer could not be made: the UI is drawn straight on
   unsigned layerFbo_ = 0, layerTexture_ = 0, compositeProgram_ = 0, compositeVao_ = 0, compositeVbo_ = 0;
-  int compositeSampler_ = -1;
   int layerW_ = 0, layerH_ = 0;
   bool layerValid_ = false;
   std::uint64_t layerPrint_ = 0;
