@@ -260,6 +260,7 @@ std::unique_ptr<UiRenderer> UiRenderer::Create() {
 
 UiRenderer::~UiRenderer() {
   if (layerFbo_) glDeleteFramebuffers(1, &layerFbo_);
+  if (layerBuffer_) glDeleteRenderbuffers(1, &layerBuffer_);
   if (layerTexture_) glDeleteTextures(1, &layerTexture_);
   if (compositeVbo_) glDeleteBuffers(1, &compositeVbo_);
   if (compositeVao_) glDeleteVertexArrays(1, &compositeVao_);
@@ -351,6 +352,7 @@ bool UiRenderer::PrepareLayer(int fbW, int fbH) {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     glBindVertexArray(0);
     glGenFramebuffers(1, &layerFbo_);
+    glGenRenderbuffers(1, &layerBuffer_);
     glGenTextures(1, &layerTexture_);
   }
   if (layerW_ == fbW && layerH_ == fbH) return true;
@@ -361,8 +363,11 @@ bool UiRenderer::PrepareLayer(int fbW, int fbH) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glBindTexture(GL_TEXTURE_2D, 0);
+  glBindRenderbuffer(GL_RENDERBUFFER, layerBuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, fbW, fbH);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerTexture_, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, layerBuffer_);
   const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
   if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -416,6 +421,9 @@ void UiRenderer::Render(const ImDrawData &data) {
     glClearColor(0.f, 0.f, 0.f, 0.f);
     glClear(GL_COLOR_BUFFER_BIT);
     DrawLists(data, fbW, fbH);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, layerTexture_);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, fbW, fbH);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     stats_.layerRedrawn = true;
 

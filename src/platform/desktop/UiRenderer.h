@@ -68,7 +68,11 @@ class UiRenderer {
   // The cached layer.
   bool cacheOn_ = true;
   bool layerBroken_ = false;  // its framebuffer could not be made: the UI is drawn straight on
-  unsigned layerFbo_ = 0, layerTexture_ = 0, compositeProgram_ = 0, compositeVao_ = 0, compositeVbo_ = 0;
+  // The UI is drawn into layerBuffer_ (through layerFbo_) and copied into layerTexture_, which is
+  // only ever sampled: a software rasteriser finishes all the frame's pending drawing before it lets
+  // a shader read a texture that has been drawn into.
+  unsigned layerFbo_ = 0, layerBuffer_ = 0, layerTexture_ = 0;
+  unsigned compositeProgram_ = 0, compositeVao_ = 0, compositeVbo_ = 0;
   int layerW_ = 0, layerH_ = 0;
   bool layerValid_ = false;
   std::uint64_t layerPrint_ = 0;
