@@ -112,6 +112,7 @@ std::uint64_t UiFingerprint(const ImDrawData &data) {
   h.Value(data.DisplaySize);
   h.Value(data.FramebufferScale);
   h.Value(data.CmdListsCount);
+  const int fbH = FramebufferHeight(data);
   for (int n = 0; n < data.CmdListsCount; ++n) {
     const ImDrawList &list = *data.CmdLists[n];
     h.Value(list.VtxBuffer.Size);
@@ -120,7 +121,7 @@ std::uint64_t UiFingerprint(const ImDrawData &data) {
     h.Bytes(list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
     for (int c = 0; c < list.CmdBuffer.Size; ++c) {
       const ImDrawCmd &cmd = list.CmdBuffer.Data[c];
-      const Scissor box = ScissorOf(cmd, data, FramebufferHeight(data));
+      const Scissor box = ScissorOf(cmd, data, fbH);
       h.Value(box.x);
       h.Value(box.y);
       h.Value(box.w);

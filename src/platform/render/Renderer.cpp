@@ -509,7 +509,7 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
     glDepthMask(GL_TRUE);
     switch (cam->clearFlags) {
       case CameraClearFlags::Skybox:
-        // A cleared tile also spares the rasteriser reading the last frame's colour back in.
+        // To the horizon's colour, which is what shows below the horizon (see the sky below).
         glClearColor(sky.horizonColor.r, sky.horizonColor.g, sky.horizonColor.b, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
