@@ -118,8 +118,16 @@ MeshPtr PatchTerrain(const RoadValues& v, float startX) {
   const float flat = std::clamp(std::floor((v.valleyHalfWidth - 4.f) / kCell) * kCell, 0.f, half);
   const float hills = half - flat;
   const int cellsHills = static_cast<int>(std::round(hills / kCell));
-  if (flat > 0.f) {
-    mb.AddGrid({v.patchLength * 0.5f, 0.f, 0.f}, v.patchLength, 2.f * flat, cellsX, 1, &TerrainHeight, &shape);
+  // None of the valley floor under the asphalt, which always covers it: a software rasteriser would
+  // still test every one of those pixels against the road in front. The ground goes on under the
+  // asphalt's edges and the verges, so no seam can show between them.
+  const float under = std::clamp(v.roadWidth * 0.5f - 0.25f, 0.f, flat);
+  if (flat > under) {
+    const float strip = flat - under;
+    for (float side : {-1.f, 1.f}) {
+      mb.AddGrid({v.patchLength * 0.5f, 0.f, side * (under + strip * 0.5f)}, v.patchLength, strip, cellsX, 1,
+                 &TerrainHeight, &shape);
+    }
   }
   if (cellsHills > 0) {
     for (float side : {-1.f, 1.f}) {

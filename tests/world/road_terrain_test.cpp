@@ -1,7 +1,9 @@
 // The ground of the patches: no gap opens inside a patch or between one patch
-// and the next.
+// and the next, and where the ground leaves the valley floor out, the asphalt
+// covers it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -24,6 +26,26 @@ struct Ground {
   std::map<std::pair<Key, Key>, int> edges;  // undirected, with how many triangles share each
   glm::vec3 min{1e9f}, max{-1e9f};
 };
+
+// How far the asphalt of the patch's road reaches either side of it, in world Z.
+struct Asphalt {
+  float zMin = 1e9f, zMax = -1e9f;
+};
+
+Asphalt AsphaltOf(eng::GameObject &patch) {
+  Asphalt a;
+  eng::GameObject *road = patch.FindChild("Road");
+  auto *r = road ? road->GetComponent<eng::MeshRenderer>() : nullptr;
+  if (!r || !r->mesh || r->mesh->submeshes.empty()) return a;
+  const glm::mat4 &m = road->transform().localToWorld();
+  const eng::SubMesh &s = r->mesh->submeshes[0];
+  for (std::uint32_t i = s.firstIndex; i < s.firstIndex + s.indexCount; ++i) {
+    const glm::vec3 p = glm::vec3(m * glm::vec4(r->mesh->vertices[r->mesh->indices[i]].position, 1.f));
+    a.zMin = std::min(a.zMin, p.z);
+    a.zMax = std::max(a.zMax, p.z);
+  }
+  return a;
+}
 
 Ground GroundOf(eng::GameObject &patch) {
   Ground g;
@@ -70,10 +92,25 @@ TEST_F(RoadFixture, TheGroundOfAPatchHasNoGapsAndMeetsTheNextPatchEdgeForEdge) {
 
   // Inside a patch every edge joins exactly two triangles: an edge of one cell
   // that its neighbour splits in two (a T-junction) shows as a crack of pixels.
+  // The one exception is the edge of the ground left out under the road, which
+  // must lie under the asphalt, short of its edges.
+  const Asphalt asphalt = AsphaltOf(*chunk._patches[0]);
+  ASSERT_LT(asphalt.zMin, asphalt.zMax) << "no road on the patch";
+  int underRoad = 0;
   for (const auto &[edge, count] : first.edges) {
     if (OnRim(edge.first, edge.second, first)) continue;
+    if (count == 1) {
+      for (const Key &k : {edge.first, edge.second}) {
+        const float z = static_cast<float>(std::get<2>(k)) / 1000.f;
+        ASSERT_GT(z, asphalt.zMin + 0.1f) << "the ground has an open edge that the asphalt does not cover";
+        ASSERT_LT(z, asphalt.zMax - 0.1f) << "the ground has an open edge that the asphalt does not cover";
+      }
+      ++underRoad;
+      continue;
+    }
     ASSERT_EQ(count, 2) << "an inner edge of the ground is not shared by two triangles";
   }
+  EXPECT_GT(underRoad, 0) << "the ground is drawn under the whole road, where the asphalt hides it";
   // Where the first patch ends the next begins, with the same corners.
   const long seam = std::lround(first.max.x * 1000.f);
   ASSERT_EQ(seam, std::lround(next.min.x * 1000.f));
