@@ -2,7 +2,7 @@
 //
 //   trailmoor [--data-dir DIR] [--fullscreen] [--offline] [--scenario FILE] [--frames N]
 //             [--screenshot PATH] [--seed N]
-//   debug and measuring: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--no-ui-cache] [--stats]
+//   debug and measuring: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--no-ui-cache] [--no-gl-thread] [--stats]
 //
 // --scenario runs a scenario file (the language of trailmoor-sim) in the window, with one more
 // command, `screenshot PATH`, which writes what the window shows at that point.
@@ -35,7 +35,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: trailmoor [--data-dir DIR] [--fullscreen] [--offline] [--scenario FILE] [--frames N]\n"
     "                 [--screenshot PATH] [--seed N]\n"
-    "       debug: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--no-ui-cache] [--stats]\n";
+    "       debug: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--no-ui-cache] [--no-gl-thread] [--stats]\n";
 
 struct Options {
   scenario::HostOptions host;
@@ -111,6 +111,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       o.desktop.audio = false;
     } else if (arg == "--no-ui-cache") {
       o.desktop.uiLayerCache = false;
+    } else if (arg == "--no-gl-thread") {
+      o.desktop.glThread = false;
     } else if (arg == "--msaa") {
       auto v = value();
       auto n = v ? ParseNumber<int>(*v) : std::nullopt;

@@ -11,6 +11,7 @@
 
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/ClipSynth.h"
+#include "platform/desktop/GlThread.h"
 #include "platform/desktop/ImGuiLayer.h"
 #include "platform/desktop/Png.h"
 #include "platform/desktop/PointerRouter.h"
@@ -54,6 +55,10 @@ std::unique_ptr<DesktopApp> DesktopApp::Create(Engine& engine, const DesktopOpti
   if (!app->renderer_) log::Error("Window: the world cannot be drawn on this OpenGL; showing the UI only");
   app->ui_ = ImGuiLayer::Create();
   if (app->ui_ && !options.uiLayerCache) app->ui_->SetLayerCache(false);
+  // From here on the context belongs to the drawing thread.
+  Window* w = app->window_.get();
+  app->gl_ = std::make_unique<GlThread>([w] { return w->MakeContextCurrent(); }, [w] { return w->ReleaseContext(); },
+                                        options.glThread);
   app->input_ = std::make_unique<DesktopInput>();
   app->pointers_ = std::make_unique<PointerRouter>();
   if (options.audio) {
@@ -72,6 +77,7 @@ DesktopApp::~DesktopApp() {
   if (hook_) engine_.RemoveSystem(hook_.get());
   if (AudioSystem* a = engine_.findSystem<AudioSystem>()) a->CloseDevice();
   if (window_) SDL_SetRelativeMouseMode(SDL_FALSE);
+  gl_.reset();  // the context comes back to this thread for the deletions below
   ui_.reset();
   renderer_.reset();
   input_.reset();
@@ -85,14 +91,8 @@ void DesktopApp::Draw(const std::filesystem::path* capture, bool* captured) {
   const glm::ivec2 win = window_->size();
   if (fb.x <= 0 || fb.y <= 0 || win.x <= 0 || win.y <= 0) return;
   EventSystem::Of(engine_).SetScreenSize(glm::vec2(win));
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (renderer_) {
-    renderer_->Render(engine_, fb, engine_.clock().unscaledTime);
-  } else {
-    glViewport(0, 0, fb.x, fb.y);
-    glClearColor(0.08f, 0.09f, 0.1f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
+  // The UI's shapes are worked out here, while the last frame may still be on its way to the screen.
+  UiPaintStats uiStats;
   if (ui_) {
     const glm::vec2 scale(static_cast<float>(fb.x) / static_cast<float>(win.x),
                           static_cast<float>(fb.y) / static_cast<float>(win.y));
@@ -108,17 +108,42 @@ void DesktopApp::Draw(const std::filesystem::path* capture, bool* captured) {
         ImGui::GetForegroundDrawList()->AddText({12, 8}, IM_COL32(255, 255, 255, 255), line);
       };
     }
-    uiStats_ = ui_->Draw(engine_, glm::vec2(win), scale, static_cast<float>(lastDelta_), overlay);
+    uiStats = ui_->Build(engine_, glm::vec2(win), scale, static_cast<float>(lastDelta_), overlay);
+  }
+  std::vector<std::uint8_t> pixels;
+  gl_->Run([&] {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (renderer_) {
+      renderer_->Render(engine_, fb, engine_.clock().unscaledTime);
+    } else {
+      glViewport(0, 0, fb.x, fb.y);
+      glClearColor(0.08f, 0.09f, 0.1f, 1.f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (ui_) ui_->Submit(uiStats);
+    if (capture) pixels = ReadFramebufferRgba(fb);
+    // The frame's pixels are worked out here, while this thread waits: the rasteriser of a software
+    // OpenGL keeps every core busy with them. Only showing the picture, which leaves the cores idle,
+    // goes on beside the game's next frame.
+    if (gl_->threaded()) glFinish();
+  });
+  if (ui_) {
+    uiStats_ = uiStats;
     if (uiStats_.layerRedrawn) ++timing_.uiLayerRedraws;
   }
   if (capture) {
-    RgbaImage img{fb.x, fb.y, ReadFramebufferRgba(fb)};
-    const bool ok = WritePng(*capture, img);
+    const bool ok = WritePng(*capture, RgbaImage{fb.x, fb.y, std::move(pixels)});
     if (captured) *captured = ok;
     if (ok) log::Debug("Window: screenshot written to " + capture->string());
   }
-  window_->Swap();
-  if (engine_.sceneLoadCount() != shownSceneLoads_) {
+  // A frame that is timed as the first of the game or of a scene is timed when it is on the screen.
+  const bool newScene = engine_.sceneLoadCount() != shownSceneLoads_;
+  if (newScene || !shownFirst_) {
+    gl_->Run([this] { window_->Swap(); });
+  } else {
+    gl_->Post([this] { window_->Swap(); });
+  }
+  if (newScene) {
     shownSceneLoads_ = engine_.sceneLoadCount();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - options_.processStart).count();
     timing_.sceneFirstFrameMs.emplace_back(engine_.sceneIndex(), ms);
@@ -211,6 +236,7 @@ void DesktopApp::ProcessEvents() {
         if (!e.key.repeat) {
           const SDL_Keycode k = e.key.keysym.sym;
           if (k == SDLK_F11 || (k == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+            gl_->Wait();  // not while the last frame is being shown
             window_->ToggleFullscreen();
             continue;
           }
@@ -243,6 +269,7 @@ void DesktopApp::Run(const std::function<void(double)>& tick, const std::functio
     if (options_.maxFrames > 0 && frames_ >= options_.maxFrames) break;
     if (paused_) {
       // In the background: no game time passes; wake for events and keep the picture current.
+      gl_->Wait();
       SDL_WaitEventTimeout(nullptr, 100);
       ProcessEvents();
       if (!minimised_) DrawNow();

@@ -2,7 +2,9 @@
 // The game in a window: the SDL2 window and GL context, the world renderer, the UI drawn with
 // Dear ImGui, keyboard/mouse/controller/touch input and the sound device, around an engine that the
 // caller owns. Drawing happens in the engine's frame (after LateUpdate); whoever ticks the engine
-// (this loop, or a scenario runner) gets a drawn, shown frame per tick.
+// (this loop, or a scenario runner) gets a drawn frame per tick. The OpenGL work runs on a thread of
+// its own (GlThread), which has the engine to itself while it draws; the frame is then shown while
+// the game goes on to the next one.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +22,7 @@ namespace eng {
 
 class Engine;
 class DesktopInput;
+class GlThread;
 class ImGuiLayer;
 class PointerRouter;
 
@@ -31,6 +34,7 @@ struct DesktopOptions {
   double maxFrameSeconds = 0.1;   // a stall (a breakpoint, a drag of the window) counts as this long
   bool audio = true;
   bool uiLayerCache = true;       // off: the UI is drawn straight onto the window every frame
+  bool glThread = true;           // off: OpenGL on the game's thread, each frame shown before the next
   std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
 };
 
@@ -84,6 +88,7 @@ class DesktopApp {
   Engine& engine_;
   DesktopOptions options_;
   std::unique_ptr<Window> window_;
+  std::unique_ptr<GlThread> gl_;  // after the window: gone before it
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<ImGuiLayer> ui_;
   std::unique_ptr<DesktopInput> input_;

@@ -37,8 +37,8 @@ ImGuiLayer::~ImGuiLayer() {
   if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
 }
 
-UiPaintStats ImGuiLayer::Draw(const Engine& engine, glm::vec2 windowSize, glm::vec2 framebufferScale, float deltaTime,
-                              const std::function<void()>& overlay) {
+UiPaintStats ImGuiLayer::Build(const Engine& engine, glm::vec2 windowSize, glm::vec2 framebufferScale,
+                               float deltaTime, const std::function<void()>& overlay) {
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(windowSize.x, windowSize.y);
   io.DisplayFramebufferScale = ImVec2(framebufferScale.x, framebufferScale.y);
@@ -47,11 +47,14 @@ UiPaintStats ImGuiLayer::Draw(const Engine& engine, glm::vec2 windowSize, glm::v
   UiPaintStats stats = PaintUi(engine, *ImGui::GetBackgroundDrawList(), fonts_, windowSize);
   if (overlay) overlay();
   ImGui::Render();
+  return stats;
+}
+
+void ImGuiLayer::Submit(UiPaintStats& stats) {
   renderer_->Render(*ImGui::GetDrawData());
   stats.drawCalls = renderer_->stats().drawCalls;
   stats.triangles = renderer_->stats().triangles;
   stats.layerRedrawn = renderer_->stats().layerRedrawn;
-  return stats;
 }
 
 }  // namespace eng

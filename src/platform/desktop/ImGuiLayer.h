@@ -22,10 +22,13 @@ class ImGuiLayer {
   ImGuiLayer(const ImGuiLayer&) = delete;
   ImGuiLayer& operator=(const ImGuiLayer&) = delete;
 
-  // Draws the UI of `engine` over what is in the framebuffer. `overlay` may add ImGui drawing of its
-  // own (the stats line).
-  UiPaintStats Draw(const Engine& engine, glm::vec2 windowSize, glm::vec2 framebufferScale, float deltaTime,
-                    const std::function<void()>& overlay = {});
+  // Works out the shapes of the UI of `engine` (no OpenGL: any thread, while nothing else uses ImGui).
+  // `overlay` may add ImGui drawing of its own (the stats line).
+  UiPaintStats Build(const Engine& engine, glm::vec2 windowSize, glm::vec2 framebufferScale, float deltaTime,
+                     const std::function<void()>& overlay = {});
+  // Draws the shapes of the last Build() over what is in the framebuffer, on the context's thread,
+  // and adds the draw calls and triangles it took to `stats`.
+  void Submit(UiPaintStats& stats);
   const UiFonts& fonts() const { return fonts_; }
   // Off: the UI is drawn straight onto the window every frame instead of through its cached layer.
   void SetLayerCache(bool on);

@@ -128,6 +128,18 @@ void Window::SetFullscreen(bool on) {
 
 void Window::Swap() { SDL_GL_SwapWindow(window_); }
 
+bool Window::MakeContextCurrent() {
+  if (SDL_GL_MakeCurrent(window_, context_) == 0) return true;
+  log::Error(std::string("Window: cannot make the OpenGL context current (") + SDL_GetError() + ")");
+  return false;
+}
+
+bool Window::ReleaseContext() {
+  if (SDL_GL_MakeCurrent(window_, nullptr) == 0) return true;
+  log::Error(std::string("Window: cannot release the OpenGL context (") + SDL_GetError() + ")");
+  return false;
+}
+
 std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }
 
 }  // namespace eng

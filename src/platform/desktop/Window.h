@@ -36,6 +36,10 @@ class Window {
   void SetFullscreen(bool on);
   void ToggleFullscreen() { SetFullscreen(!fullscreen()); }
   void Swap();
+  // Makes the context current on the calling thread, or current on none; false (SDL's error logged)
+  // when that fails.
+  bool MakeContextCurrent();
+  bool ReleaseContext();
   std::uint32_t id() const;
   int msaaSamples() const { return samples_; }
 
