@@ -91,7 +91,9 @@ void DesktopApp::Draw(const std::filesystem::path* capture, bool* captured) {
   const glm::ivec2 win = window_->size();
   if (fb.x <= 0 || fb.y <= 0 || win.x <= 0 || win.y <= 0) return;
   EventSystem::Of(engine_).SetScreenSize(glm::vec2(win));
-  // The UI's shapes are worked out here, while the last frame may still be on its way to the screen.
+  // What the world shows and the UI's shapes are worked out here, while the last frame may still be
+  // on its way to the screen.
+  if (renderer_) renderer_->Prepare(engine_, fb, engine_.clock().unscaledTime);
   UiPaintStats uiStats;
   if (ui_) {
     const glm::vec2 scale(static_cast<float>(fb.x) / static_cast<float>(win.x),
@@ -114,7 +116,7 @@ void DesktopApp::Draw(const std::filesystem::path* capture, bool* captured) {
   gl_->Run([&] {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (renderer_) {
-      renderer_->Render(engine_, fb, engine_.clock().unscaledTime);
+      renderer_->Draw();
     } else {
       glViewport(0, 0, fb.x, fb.y);
       glClearColor(0.08f, 0.09f, 0.1f, 1.f);

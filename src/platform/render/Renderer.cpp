@@ -232,7 +232,6 @@ struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   std::vector<SubMesh> submeshes;
   glm::vec3 center{0.f};
-  float size = 1.f;
   std::uint32_t lastUsed = 0;
 };
 
@@ -247,11 +246,12 @@ static_assert(sizeof(Instance) == 28 * sizeof(float));
 enum class Pass : std::uint8_t { Opaque, Outline, Transparent };
 
 struct Batch {
-  GpuMesh* mesh = nullptr;
+  std::shared_ptr<const Mesh> mesh;  // its GPU copy is looked up when drawn
+  float meshSize = 1.f;              // the mesh's half diagonal
   std::uint32_t submesh = 0;
   Pass pass = Pass::Opaque;
   float sortDepth = 0.f;  // transparent parts: farthest first
-  bool glow = false;       // some instance glows: needs the full shader
+  bool glow = false;      // some instance glows: needs the full shader
   std::vector<Instance> instances;
 };
 
@@ -271,6 +271,27 @@ struct Renderer::Impl {
   std::vector<Instance> upload;
   std::vector<std::size_t> order;
   std::vector<Light*> lights;
+
+  // What Prepare() worked out for Draw(): no engine object is touched between the two.
+  struct View {
+    glm::ivec4 viewport{0};
+    CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+    glm::vec3 background{0.f};
+    glm::mat4 view{1.f}, proj{1.f}, viewProj{1.f};
+    glm::vec3 camPos{0.f}, camFwd{0.f, 0.f, 1.f};
+    std::size_t orderBegin = 0, orderEnd = 0;  // this view's batches, in drawing order, in `order`
+    int lightCount = 0;
+    glm::vec4 lightPos[kMaxLights], lightColor[kMaxLights], lightDir[kMaxLights];
+  };
+  struct Plan {
+    glm::ivec2 size{0};
+    std::vector<View> views;
+    glm::vec3 sunDir{0.f, -1.f, 0.f}, sunColor{1.f}, ambSky{0.f}, ambGround{0.f};
+    glm::vec3 zenith{0.f}, horizon{0.f}, fogColor{0.f};
+    float fogStart = 0.f, fogEnd = 0.f, pulse = 0.f;
+    bool fog = false, drawSunDisc = false;
+    RenderStats stats;  // what Prepare() counted
+  } plan;
 
   struct MeshUniforms {
     GLint viewProj, meshCenter, cameraPos, sunDir, sunColor, ambSky, ambGround, fogColor, fog, time, lightCount,
@@ -315,7 +336,6 @@ struct Renderer::Impl {
     g.source = mesh;
     g.submeshes = mesh->submeshes;
     g.center = mesh->bounds.center();
-    g.size = std::max(glm::length(mesh->bounds.extents()), 1e-3f);
     g.lastUsed = frame;
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
@@ -356,34 +376,28 @@ struct Renderer::Impl {
     }
   }
 
-  Batch& BatchFor(GpuMesh* mesh, std::uint32_t submesh, Pass pass) {
+  Batch& BatchFor(const std::shared_ptr<const Mesh>& mesh, std::uint32_t submesh, Pass pass) {
     const std::uint64_t key =
-        (reinterpret_cast<std::uintptr_t>(mesh) << 12) ^ (static_cast<std::uint64_t>(submesh) << 2) ^
+        (reinterpret_cast<std::uintptr_t>(mesh.get()) << 12) ^ (static_cast<std::uint64_t>(submesh) << 2) ^
         static_cast<std::uint64_t>(pass);
     auto [it, inserted] = batchIndex.try_emplace(key, batchCount);
-    if (inserted) {
-      if (batchCount == batches.size()) batches.emplace_back();
-      Batch& b = batches[batchCount++];
-      b.mesh = mesh;
-      b.submesh = submesh;
-      b.pass = pass;
-      b.glow = false;
-      b.instances.clear();
-      return b;
-    }
+    if (inserted) return NewBatch(mesh, submesh, pass);
     return batches[it->second];
   }
 
-  Batch& NewBatch(GpuMesh* mesh, std::uint32_t submesh, Pass pass) {
+  Batch& NewBatch(const std::shared_ptr<const Mesh>& mesh, std::uint32_t submesh, Pass pass) {
     if (batchCount == batches.size()) batches.emplace_back();
     Batch& b = batches[batchCount++];
     b.mesh = mesh;
+    b.meshSize = MeshSize(*mesh);
     b.submesh = submesh;
     b.pass = pass;
     b.glow = false;
     b.instances.clear();
     return b;
   }
+
+  static float MeshSize(const Mesh& m) { return std::max(glm::length(m.bounds.extents()), 1e-3f); }
 };
 
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -447,10 +461,22 @@ std::unique_ptr<Renderer> Renderer::Create() {
 std::size_t Renderer::cachedMeshCount() const { return impl_->meshes.size(); }
 
 void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
+  Prepare(engine, size, time);
+  Draw();
+}
+
+void Renderer::Prepare(Engine& engine, glm::ivec2 size, double time) {
   Impl& im = *impl_;
-  ++im.frame;
-  stats_ = {};
-  im.ReleaseUnused();
+  Impl::Plan& plan = im.plan;
+  plan.size = size;
+  plan.views.clear();
+  plan.stats = {};
+  // Last frame's batches let go of their meshes, so that the GPU copies of meshes nothing draws any
+  // more can be freed.
+  for (std::size_t i = 0; i < im.batchCount; ++i) im.batches[i].mesh.reset();
+  im.batchCount = 0;
+  im.order.clear();
+  im.upload.clear();
   const Sky& sky = engine.system<Sky>();
 
   std::vector<Camera*> cams;
@@ -458,14 +484,7 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
     if (c->isActiveAndEnabled()) cams.push_back(c);
   }
   std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-
-  glViewport(0, 0, size.x, size.y);
-  glDisable(GL_SCISSOR_TEST);
-  if (cams.empty()) {
-    glClearColor(0.08f, 0.09f, 0.1f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    return;
-  }
+  if (cams.empty()) return;
   const auto renderers = engine.FindObjectsOfType<MeshRenderer>();
 
   // The sun: the first active directional light, else the Sky's own.
@@ -485,47 +504,42 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
     }
   }
   if (glm::length(sunDir) < 1e-5f) sunDir = {0, -1, 0};
-  sunDir = glm::normalize(sunDir);
+  plan.sunDir = glm::normalize(sunDir);
+  plan.sunColor = sunColor;
+  plan.ambSky = sky.ambientSkyColor * sky.ambientIntensity;
+  plan.ambGround = sky.ambientGroundColor * sky.ambientIntensity;
+  plan.zenith = sky.zenithColor;
+  plan.horizon = sky.horizonColor;
+  plan.fogColor = sky.fogColor;
+  plan.fogStart = sky.fogStart;
+  plan.fogEnd = sky.fogEnd;
+  plan.fog = sky.fog;
+  plan.drawSunDisc = sky.drawSunDisc;
+  plan.pulse = static_cast<float>(0.5 + 0.5 * std::sin(std::fmod(time, 3600.0) * 5.0));
 
   std::vector<bool> seen(renderers.size(), false);
   for (Camera* cam : cams) {
-    ++stats_.cameras;
-    const glm::ivec4 vp(static_cast<int>(cam->rect.x * static_cast<float>(size.x)),
-                        static_cast<int>(cam->rect.y * static_cast<float>(size.y)),
-                        std::max(1, static_cast<int>(cam->rect.z * static_cast<float>(size.x))),
-                        std::max(1, static_cast<int>(cam->rect.w * static_cast<float>(size.y))));
-    glViewport(vp.x, vp.y, vp.z, vp.w);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(vp.x, vp.y, vp.z, vp.w);
-    const float aspect = static_cast<float>(vp.z) / static_cast<float>(vp.w);
-    const glm::mat4 view = cam->ViewMatrix();
-    const glm::mat4 proj = cam->ProjectionMatrix(aspect);
-    const glm::mat4 viewProj = proj * view;
-    const glm::vec3 camPos = cam->transform().position();
-    const glm::vec3 camFwd = cam->transform().forward();
-    const Frustum frustum(viewProj);
+    ++plan.stats.cameras;
+    Impl::View& v = plan.views.emplace_back();
+    v.viewport = glm::ivec4(static_cast<int>(cam->rect.x * static_cast<float>(size.x)),
+                            static_cast<int>(cam->rect.y * static_cast<float>(size.y)),
+                            std::max(1, static_cast<int>(cam->rect.z * static_cast<float>(size.x))),
+                            std::max(1, static_cast<int>(cam->rect.w * static_cast<float>(size.y))));
+    v.clearFlags = cam->clearFlags;
+    v.background = glm::vec3(cam->backgroundColor);
+    const float aspect = static_cast<float>(v.viewport.z) / static_cast<float>(v.viewport.w);
+    v.view = cam->ViewMatrix();
+    v.proj = cam->ProjectionMatrix(aspect);
+    v.viewProj = v.proj * v.view;
+    v.camPos = cam->transform().position();
+    v.camFwd = cam->transform().forward();
+    const glm::vec3 camPos = v.camPos;
+    const Frustum frustum(v.viewProj);
     const float fogCull = sky.fog && sky.fogEnd > sky.fogStart ? sky.fogEnd : std::numeric_limits<float>::infinity();
 
-    glDepthMask(GL_TRUE);
-    switch (cam->clearFlags) {
-      case CameraClearFlags::Skybox:
-        // To the horizon's colour, which is what shows below the horizon (see the sky below).
-        glClearColor(sky.horizonColor.r, sky.horizonColor.g, sky.horizonColor.b, 1.f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        break;
-      case CameraClearFlags::SolidColor:
-        glClearColor(cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b, 1.f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        break;
-      case CameraClearFlags::Depth:
-        glClear(GL_DEPTH_BUFFER_BIT);
-        break;
-      case CameraClearFlags::Nothing:
-        break;
-    }
     // Gather the visible parts into batches.
     im.batchIndex.clear();
-    im.batchCount = 0;
+    const std::size_t firstBatch = im.batchCount;
     for (std::size_t ri = 0; ri < renderers.size(); ++ri) {
       MeshRenderer* r = renderers[ri];
       if (!r->visible || !r->mesh || r->mesh->indices.empty() || !r->isActiveAndEnabled()) continue;
@@ -542,79 +556,58 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
                                     glm::length(wb.center() - camPos) >= m.lodDistance) {
         drawn = &m.lod;
       }
-      GpuMesh* gm = im.Upload(*drawn);
-      const auto subCount = static_cast<std::uint32_t>(gm->submeshes.size());
+      const std::vector<SubMesh>& submeshes = (*drawn)->submeshes;
+      const auto subCount = static_cast<std::uint32_t>(submeshes.size());
       glm::vec4 glow(0.f);
       for (const Material& m : r->materials) {
         if (m.isGlow()) glow = glm::vec4(glm::vec3(m.color), 0.8f);
       }
       const auto matCount = static_cast<std::uint32_t>(r->materials.size());
       for (std::uint32_t s = 0; s < subCount; ++s) {
-        if (gm->submeshes[s].indexCount == 0) continue;
+        if (submeshes[s].indexCount == 0) continue;
         Material mat = s < matCount ? r->materials[s] : (matCount ? r->materials.back() : Material{});
         if (s >= matCount && mat.isGlow()) mat = Material{};
         Instance inst{model, mat.color, glow, glm::vec4(0.f)};
         if (mat.isTransparent()) {
-          Batch& b = im.NewBatch(gm, s, Pass::Transparent);
-          b.sortDepth = glm::dot(wb.center() - camPos, camFwd);
+          Batch& b = im.NewBatch(*drawn, s, Pass::Transparent);
+          b.sortDepth = glm::dot(wb.center() - camPos, v.camFwd);
           b.instances.push_back(inst);
         } else {
-          Batch& b = im.BatchFor(gm, s, Pass::Opaque);
+          Batch& b = im.BatchFor(*drawn, s, Pass::Opaque);
           b.instances.push_back(inst);
           b.glow = b.glow || glow.a > 0.f;
         }
-        ++stats_.instances;
+        ++plan.stats.instances;
       }
       // Extra materials draw the last submesh again; a glow one grows it into a pulsing outline.
       for (std::uint32_t m = subCount; m < matCount; ++m) {
         const Material& mat = r->materials[m];
         if (!mat.isGlow()) continue;
-        const float grow = 0.045f / gm->size;
+        const float grow = 0.045f / Impl::MeshSize(**drawn);
         for (std::uint32_t s = 0; s < subCount; ++s) {
-          if (gm->submeshes[s].indexCount == 0) continue;
-          im.BatchFor(gm, s, Pass::Outline).instances.push_back({model, mat.color, glm::vec4(0.f), {grow, 0, 0, 0}});
+          if (submeshes[s].indexCount == 0) continue;
+          im.BatchFor(*drawn, s, Pass::Outline)
+              .instances.push_back({model, mat.color, glm::vec4(0.f), {grow, 0, 0, 0}});
         }
       }
     }
 
-    // Upload every instance at once; batches then draw from offsets into the one buffer.
-    im.order.clear();
-    for (std::size_t i = 0; i < im.batchCount; ++i) im.order.push_back(i);
-    std::stable_sort(im.order.begin(), im.order.end(), [&](std::size_t a, std::size_t b) {
-      const Batch& x = im.batches[a];
-      const Batch& y = im.batches[b];
-      if (x.pass != y.pass) return x.pass < y.pass;
-      if (x.pass == Pass::Transparent) return x.sortDepth > y.sortDepth;
-      // Small parts first: the big ground drawn last is hidden under them without being shaded.
-      return x.mesh->size < y.mesh->size;
-    });
-    im.upload.clear();
-    for (std::size_t i : im.order) {
-      const auto& inst = im.batches[i].instances;
+    // Every instance goes into one buffer; batches then draw from offsets into it.
+    v.orderBegin = im.order.size();
+    for (std::size_t i = firstBatch; i < im.batchCount; ++i) im.order.push_back(i);
+    v.orderEnd = im.order.size();
+    std::stable_sort(im.order.begin() + static_cast<std::ptrdiff_t>(v.orderBegin), im.order.end(),
+                     [&](std::size_t a, std::size_t b) {
+                       const Batch& x = im.batches[a];
+                       const Batch& y = im.batches[b];
+                       if (x.pass != y.pass) return x.pass < y.pass;
+                       if (x.pass == Pass::Transparent) return x.sortDepth > y.sortDepth;
+                       // Small parts first: the big ground drawn last is hidden under them without being shaded.
+                       return x.meshSize < y.meshSize;
+                     });
+    for (std::size_t k = v.orderBegin; k < v.orderEnd; ++k) {
+      const auto& inst = im.batches[im.order[k]].instances;
       im.upload.insert(im.upload.end(), inst.begin(), inst.end());
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
-    const std::size_t bytes = im.upload.size() * sizeof(Instance);
-    if (bytes > im.instanceCapacity) {
-      im.instanceCapacity = std::max<std::size_t>(bytes * 2, 64 * 1024);
-    }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.instanceCapacity), nullptr, GL_STREAM_DRAW);
-    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), im.upload.data());
-
-    const glm::vec3 ambSky = sky.ambientSkyColor * sky.ambientIntensity;
-    const glm::vec3 ambGround = sky.ambientGroundColor * sky.ambientIntensity;
-    const float pulse = static_cast<float>(0.5 + 0.5 * std::sin(std::fmod(time, 3600.0) * 5.0));
-    for (auto [program, u] : {std::pair{im.plainProgram, &im.pu}, std::pair{im.meshProgram, &im.mu}}) {
-      glUseProgram(program);
-      glUniformMatrix4fv(u->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-      glUniform3fv(u->cameraPos, 1, glm::value_ptr(camPos));
-      glUniform3fv(u->sunDir, 1, glm::value_ptr(sunDir));
-      glUniform3fv(u->sunColor, 1, glm::value_ptr(sunColor));
-      glUniform3fv(u->ambSky, 1, glm::value_ptr(ambSky));
-      glUniform3fv(u->ambGround, 1, glm::value_ptr(ambGround));
-      glUniform3fv(u->fogColor, 1, glm::value_ptr(sky.fogColor));
-      glUniform3f(u->fog, sky.fogStart, sky.fogEnd, sky.fog ? 1.f : 0.f);
-      glUniform1f(u->time, pulse);
     }
 
     // The nearest lights that can reach the view.
@@ -626,45 +619,113 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
       near.emplace_back(glm::length(p - camPos), l);
     }
     std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const int count = std::min<int>(kMaxLights, static_cast<int>(near.size()));
-    glm::vec4 lp[kMaxLights], lc[kMaxLights], ld[kMaxLights];
-    for (int i = 0; i < count; ++i) {
+    v.lightCount = std::min<int>(kMaxLights, static_cast<int>(near.size()));
+    for (int i = 0; i < v.lightCount; ++i) {
       const Light* l = near[i].second;
-      lp[i] = glm::vec4(l->transform().position(), l->range);
-      lc[i] = glm::vec4(glm::vec3(l->color) * l->intensity, l->type == LightType::Spot ? 2.f : 1.f);
-      ld[i] = glm::vec4(l->transform().forward(), std::cos(glm::radians(l->spotAngle * 0.5f)));
+      v.lightPos[i] = glm::vec4(l->transform().position(), l->range);
+      v.lightColor[i] = glm::vec4(glm::vec3(l->color) * l->intensity, l->type == LightType::Spot ? 2.f : 1.f);
+      v.lightDir[i] = glm::vec4(l->transform().forward(), std::cos(glm::radians(l->spotAngle * 0.5f)));
     }
+  }
+  for (std::size_t i = 0; i < renderers.size(); ++i) {
+    if (!seen[i] && renderers[i]->isActiveAndEnabled() && renderers[i]->visible) ++plan.stats.culled;
+  }
+}
+
+void Renderer::Draw() {
+  Impl& im = *impl_;
+  const Impl::Plan& plan = im.plan;
+  const glm::ivec2 size = plan.size;
+  ++im.frame;
+  stats_ = plan.stats;
+  im.ReleaseUnused();
+
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_SCISSOR_TEST);
+  if (plan.views.empty()) {
+    glClearColor(0.08f, 0.09f, 0.1f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+
+  // Every view's instances at once.
+  glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
+  const std::size_t bytes = im.upload.size() * sizeof(Instance);
+  if (bytes > im.instanceCapacity) {
+    im.instanceCapacity = std::max<std::size_t>(bytes * 2, 64 * 1024);
+  }
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.instanceCapacity), nullptr, GL_STREAM_DRAW);
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), im.upload.data());
+
+  std::size_t offset = 0;
+  for (const Impl::View& v : plan.views) {
+    const glm::ivec4 vp = v.viewport;
+    glViewport(vp.x, vp.y, vp.z, vp.w);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp.x, vp.y, vp.z, vp.w);
+
+    glDepthMask(GL_TRUE);
+    switch (v.clearFlags) {
+      case CameraClearFlags::Skybox:
+        // To the horizon's colour, which is what shows below the horizon (see the sky below).
+        glClearColor(plan.horizon.r, plan.horizon.g, plan.horizon.b, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClearFlags::SolidColor:
+        glClearColor(v.background.r, v.background.g, v.background.b, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClearFlags::Depth:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClearFlags::Nothing:
+        break;
+    }
+
+    for (auto [program, u] : {std::pair{im.plainProgram, &im.pu}, std::pair{im.meshProgram, &im.mu}}) {
+      glUseProgram(program);
+      glUniformMatrix4fv(u->viewProj, 1, GL_FALSE, glm::value_ptr(v.viewProj));
+      glUniform3fv(u->cameraPos, 1, glm::value_ptr(v.camPos));
+      glUniform3fv(u->sunDir, 1, glm::value_ptr(plan.sunDir));
+      glUniform3fv(u->sunColor, 1, glm::value_ptr(plan.sunColor));
+      glUniform3fv(u->ambSky, 1, glm::value_ptr(plan.ambSky));
+      glUniform3fv(u->ambGround, 1, glm::value_ptr(plan.ambGround));
+      glUniform3fv(u->fogColor, 1, glm::value_ptr(plan.fogColor));
+      glUniform3f(u->fog, plan.fogStart, plan.fogEnd, plan.fog ? 1.f : 0.f);
+      glUniform1f(u->time, plan.pulse);
+    }
+    const int count = v.lightCount;
     glUniform1i(im.mu.lightCount, count);
     if (count) {
-      glUniform4fv(im.mu.lightPos, count, glm::value_ptr(lp[0]));
-      glUniform4fv(im.mu.lightColor, count, glm::value_ptr(lc[0]));
-      glUniform4fv(im.mu.lightDir, count, glm::value_ptr(ld[0]));
+      glUniform4fv(im.mu.lightPos, count, glm::value_ptr(v.lightPos[0]));
+      glUniform4fv(im.mu.lightColor, count, glm::value_ptr(v.lightColor[0]));
+      glUniform4fv(im.mu.lightDir, count, glm::value_ptr(v.lightDir[0]));
     }
 
     // The sky first, under everything: the dome above the horizon with neither depth test nor depth
     // write (the cheapest pixels there are), and below it the clear colour, the horizon's, which is
     // all the dome would show there under fog-coloured ground.
-    if (cam->clearFlags == CameraClearFlags::Skybox) {
+    if (v.clearFlags == CameraClearFlags::Skybox) {
       glDisable(GL_DEPTH_TEST);
       glDepthMask(GL_FALSE);
       glDisable(GL_BLEND);
       glDisable(GL_CULL_FACE);
-      const glm::mat4 viewRotProj = proj * glm::mat4(glm::mat3(view));
+      const glm::mat4 viewRotProj = v.proj * glm::mat4(glm::mat3(v.view));
       glUseProgram(im.skyProgram);
       glUniformMatrix4fv(im.su.viewRotProj, 1, GL_FALSE, glm::value_ptr(viewRotProj));
-      glUniform3fv(im.su.zenith, 1, glm::value_ptr(sky.zenithColor));
-      glUniform3fv(im.su.horizon, 1, glm::value_ptr(sky.horizonColor));
+      glUniform3fv(im.su.zenith, 1, glm::value_ptr(plan.zenith));
+      glUniform3fv(im.su.horizon, 1, glm::value_ptr(plan.horizon));
       glBindVertexArray(im.skyVao);
       glDrawArrays(GL_TRIANGLES, 0, im.skyVertexCount);
       ++stats_.drawCalls;
-      if (sky.drawSunDisc && glm::dot(-sunDir, camFwd) > -0.5f) {
+      if (plan.drawSunDisc && glm::dot(-plan.sunDir, v.camFwd) > -0.5f) {
         // The disc and the halo are light added to the sky.
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         glUseProgram(im.sunProgram);
         glUniformMatrix4fv(im.sun.viewRotProj, 1, GL_FALSE, glm::value_ptr(viewRotProj));
-        glUniform3fv(im.sun.sunDir, 1, glm::value_ptr(sunDir));
-        glUniform3fv(im.sun.sunColor, 1, glm::value_ptr(sunColor));
+        glUniform3fv(im.sun.sunDir, 1, glm::value_ptr(plan.sunDir));
+        glUniform3fv(im.sun.sunColor, 1, glm::value_ptr(plan.sunColor));
         glUniform1f(im.sun.extent, kSunExtent);
         glBindVertexArray(im.sunVao);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -679,12 +740,11 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the world is left-handed (+Z forward): outward triangles wind clockwise on screen
-    std::size_t offset = 0;
     Pass current = Pass::Opaque;
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    for (std::size_t i : im.order) {
-      Batch& b = im.batches[i];
+    for (std::size_t k = v.orderBegin; k < v.orderEnd; ++k) {
+      const Batch& b = im.batches[im.order[k]];
       if (b.pass != current) {
         current = b.pass;
         glEnable(GL_BLEND);
@@ -693,8 +753,9 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
         // Outlines show only where they stick out behind the object's silhouette.
         glCullFace(current == Pass::Outline ? GL_FRONT : GL_BACK);
       }
-      const SubMesh& sm = b.mesh->submeshes[b.submesh];
-      glBindVertexArray(b.mesh->vao);
+      const GpuMesh* gm = im.Upload(b.mesh);
+      const SubMesh& sm = gm->submeshes[b.submesh];
+      glBindVertexArray(gm->vao);
       glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
       const auto base = offset * sizeof(Instance);
       for (GLuint c = 0; c < 4; ++c) {
@@ -713,7 +774,7 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
         glUseProgram(program);
         bound = program;
       }
-      glUniform3fv((plain ? im.pu : im.mu).meshCenter, 1, glm::value_ptr(b.mesh->center));
+      glUniform3fv((plain ? im.pu : im.mu).meshCenter, 1, glm::value_ptr(gm->center));
       const auto n = static_cast<GLsizei>(b.instances.size());
       glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(sm.firstIndex) * 4), n);
@@ -725,9 +786,6 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glCullFace(GL_BACK);
-  }
-  for (std::size_t i = 0; i < renderers.size(); ++i) {
-    if (!seen[i] && renderers[i]->isActiveAndEnabled() && renderers[i]->visible) ++stats_.culled;
   }
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, size.x, size.y);

@@ -31,6 +31,11 @@ class Renderer {
 
   // Draws the engine's scene into the bound framebuffer of `size` pixels; `time` drives pulses.
   void Render(Engine& engine, glm::ivec2 size, double time);
+  // Render() in two halves. Prepare() works out what the scene shows, with no OpenGL call: it may run
+  // on another thread than Draw(), never at the same time. Draw() draws that, touching no engine
+  // object, so the scene may change between the two.
+  void Prepare(Engine& engine, glm::ivec2 size, double time);
+  void Draw();
   const RenderStats& stats() const { return stats_; }
   // GPU buffers of meshes no renderer uses any more are freed on the next Render.
   std::size_t cachedMeshCount() const;
