@@ -124,10 +124,10 @@ void DesktopApp::Draw(const std::filesystem::path* capture, bool* captured) {
     }
     if (ui_) ui_->Submit(uiStats);
     if (capture) pixels = ReadFramebufferRgba(fb);
-    // The frame's pixels are worked out here, while this thread waits: the rasteriser of a software
-    // OpenGL keeps every core busy with them. Only showing the picture, which leaves the cores idle,
-    // goes on beside the game's next frame.
-    if (gl_->threaded()) glFinish();
+    // A software rasteriser works out the frame's pixels on every core: that is done here, while the
+    // game's thread waits. Only showing the picture, which leaves the cores idle, then goes on beside
+    // the game's next frame.
+    if (gl_->threaded() && window_->softwareRenderer()) glFinish();
   });
   if (ui_) {
     uiStats_ = uiStats;

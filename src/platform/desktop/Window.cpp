@@ -95,6 +95,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o) {
   if (o.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (!o.vsync) SDL_GL_SetSwapInterval(0);
   if (w->samples_ > 0) glEnable(GL_MULTISAMPLE);
+  w->software_ = IsSoftwareRenderer();
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   log::Debug(std::string("Window: OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
              (renderer ? renderer : "?") + ", " + std::to_string(w->samples_) + "x multisampling");

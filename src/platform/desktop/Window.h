@@ -42,12 +42,15 @@ class Window {
   bool ReleaseContext();
   std::uint32_t id() const;
   int msaaSamples() const { return samples_; }
+  // The OpenGL is a software rasteriser (Mesa's llvmpipe, softpipe and the like).
+  bool softwareRenderer() const { return software_; }
 
  private:
   Window() = default;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   int samples_ = 0;
+  bool software_ = false;
 };
 
 }  // namespace eng
