@@ -460,11 +460,6 @@ std::unique_ptr<Renderer> Renderer::Create() {
 
 std::size_t Renderer::cachedMeshCount() const { return impl_->meshes.size(); }
 
-void Renderer::Render(Engine& engine, glm::ivec2 size, double time) {
-  Prepare(engine, size, time);
-  Draw();
-}
-
 void Renderer::Prepare(Engine& engine, glm::ivec2 size, double time) {
   Impl& im = *impl_;
   Impl::Plan& plan = im.plan;

@@ -29,15 +29,14 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Draws the engine's scene into the bound framebuffer of `size` pixels; `time` drives pulses.
-  void Render(Engine& engine, glm::ivec2 size, double time);
-  // Render() in two halves. Prepare() works out what the scene shows, with no OpenGL call: it may run
-  // on another thread than Draw(), never at the same time. Draw() draws that, touching no engine
-  // object, so the scene may change between the two.
+  // Works out what the engine's scene shows in a framebuffer of `size` pixels, with no OpenGL call;
+  // `time` drives pulses. It may run on another thread than Draw(), never at the same time.
   void Prepare(Engine& engine, glm::ivec2 size, double time);
+  // Draws what the last Prepare() worked out into the bound framebuffer. It touches no engine object,
+  // so the scene may change between the two.
   void Draw();
   const RenderStats& stats() const { return stats_; }
-  // GPU buffers of meshes no renderer uses any more are freed on the next Render.
+  // GPU buffers of meshes no renderer uses any more are freed on the next Draw.
   std::size_t cachedMeshCount() const;
 
  private:
