@@ -230,9 +230,7 @@ GLuint Link(const char* vs, const char* fs, const char* what) { return BuildShad
 struct GpuMesh {
   std::weak_ptr<const Mesh> source;
   GLuint vao = 0, vbo = 0, ibo = 0;
-  std::vector<SubMesh> submeshes;
   glm::vec3 center{0.f};
-  std::uint32_t lastUsed = 0;
 };
 
 struct Instance {
@@ -263,7 +261,6 @@ struct Renderer::Impl {
   GLsizei skyVertexCount = 0;
   std::size_t instanceCapacity = 0;
   std::unordered_map<const Mesh*, GpuMesh> meshes;
-  std::uint32_t frame = 0;
   // Reused every frame so drawing does not allocate once the scene has settled.
   std::unordered_map<std::uint64_t, std::size_t> batchIndex;
   std::vector<Batch> batches;
@@ -325,18 +322,13 @@ struct Renderer::Impl {
   GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh) {
     auto it = meshes.find(mesh.get());
     if (it != meshes.end()) {
-      if (!it->second.source.expired()) {
-        it->second.lastUsed = frame;
-        return &it->second;
-      }
+      if (!it->second.source.expired()) return &it->second;
       Free(it->second);  // a new mesh at the address of a freed one
       meshes.erase(it);
     }
     GpuMesh g;
     g.source = mesh;
-    g.submeshes = mesh->submeshes;
     g.center = mesh->bounds.center();
-    g.lastUsed = frame;
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
@@ -631,7 +623,6 @@ void Renderer::Draw() {
   Impl& im = *impl_;
   const Impl::Plan& plan = im.plan;
   const glm::ivec2 size = plan.size;
-  ++im.frame;
   stats_ = plan.stats;
   im.ReleaseUnused();
 
@@ -749,7 +740,7 @@ void Renderer::Draw() {
         glCullFace(current == Pass::Outline ? GL_FRONT : GL_BACK);
       }
       const GpuMesh* gm = im.Upload(b.mesh);
-      const SubMesh& sm = gm->submeshes[b.submesh];
+      const SubMesh& sm = b.mesh->submeshes[b.submesh];
       glBindVertexArray(gm->vao);
       glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
       const auto base = offset * sizeof(Instance);
