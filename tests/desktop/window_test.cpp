@@ -2,6 +2,7 @@
 // its screenshot and exits cleanly. Skipped where Xvfb is not installed.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -37,7 +39,9 @@ fs::path GameBinary() {
   return fs::path(TRAILMOOR_SIM_PATH).parent_path() / "trailmoor";
 }
 
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+// `errPath`, when given, receives the child's stderr.
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+            const std::string& errPath = {}) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -55,9 +59,15 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!errPath.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  return pid;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
 }
 
 // Exit status of `pid`, or -1 when it had to be killed after `seconds`.
@@ -122,11 +132,15 @@ class DesktopWindow : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_);
   }
 
-  int RunGame(std::vector<std::string> args) {
+  // `softwareAsked`: whether LIBGL_ALWAYS_SOFTWARE is set, as a developer would to force Mesa's CPU
+  // rasteriser. Xvfb has nothing else, so without it the game has to find that out by itself.
+  int RunGame(std::vector<std::string> args, bool softwareAsked = true, const std::string& errPath = {}) {
     args.insert(args.begin(), {GameBinary().string(), "--data-dir", (dir_ / "data").string()});
     // Mesa and X11 keep allocations until exit; a sanitizer build must not fail the game for them.
-    const pid_t pid = Spawn(args, {"DISPLAY=" + display_, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
-                                   "ASAN_OPTIONS=detect_leaks=0"});
+    const pid_t pid = Spawn(args,
+                            {"DISPLAY=" + display_, softwareAsked ? "LIBGL_ALWAYS_SOFTWARE=1" : "LIBGL_ALWAYS_SOFTWARE=",
+                             "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"},
+                            errPath);
     if (pid <= 0) return -2;
     return WaitFor(pid, 120);
   }
@@ -153,6 +167,25 @@ TEST_F(DesktopWindow, MainMenuDrawsAndTheScreenshotIsWritten) {
   EXPECT_EQ(img->height, 720);
   EXPECT_GT(DistinctColours(*img), 8u) << "the menu frame is one flat colour";
   EXPECT_TRUE(fs::exists(dir_ / "data")) << "the game did not open its data folder";
+}
+
+// Multisampling would cost a software rasteriser about half its frame rate, and opening a multisampled
+// window first costs it some 0.4 s of start-up; asked for in so many words, it is given.
+TEST_F(DesktopWindow, ASoftwareRasteriserGetsMultisamplingOnlyWhenAskedFor) {
+  const struct {
+    std::vector<std::string> args;
+    const char* expected;
+  } cases[] = {{{}, ", 0x multisampling"}, {{"--msaa", "4"}, ", 4x multisampling"}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--frames", "2", "--no-audio"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const std::string err = (dir_ / "stderr.txt").string();
+    ASSERT_EQ(RunGame(args, /*softwareAsked=*/false, err), 0);
+    std::ifstream in(err);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("llvmpipe"), std::string::npos) << log;
+    EXPECT_NE(log.find(c.expected), std::string::npos) << log;
+  }
 }
 
 TEST_F(DesktopWindow, DrivingSceneShowsSkyRoadAndHud) {

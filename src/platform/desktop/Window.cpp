@@ -39,52 +39,59 @@ bool IsSoftwareRenderer() {
 
 }  // namespace
 
+bool Window::Open(const WindowOptions& o, int samples) {
+  Close();
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+  // Hidden until the one to keep is known, so a window opened again does not flash on the desktop.
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  if (!window_) return false;
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    Close();
+    return false;
+  }
+  samples_ = samples;
+  return true;
+}
+
+void Window::Close() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  context_ = nullptr;
+  window_ = nullptr;
+  samples_ = 0;
+}
+
 std::unique_ptr<Window> Window::Create(const WindowOptions& o) {
   if (!InitVideo()) return nullptr;
   std::unique_ptr<Window> w(new Window());
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  int wanted = o.msaaSamples;
-  if (wanted < 0) {
+  bool open = false;
+  if (o.msaaSamples >= 0) {
+    open = w->Open(o, o.msaaSamples) || (o.msaaSamples > 0 && w->Open(o, 0));
+  } else {
+    // Multisampling by default only on a GPU: a software rasteriser would pay about half its frame
+    // rate for it. The window opens without it (a multisampled window costs a software rasteriser
+    // some 0.4 s more to open) and again with 4x once the renderer is known to be a GPU.
     const char* soft = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
-    wanted = soft && *soft && std::string(soft) != "0" ? 0 : 4;
+    const bool softAsked = soft && *soft && std::string(soft) != "0";
+    open = w->Open(o, 0);
+    if (open && !softAsked && !IsSoftwareRenderer() && !w->Open(o, 4)) open = w->Open(o, 0);
   }
-  for (int samples : {wanted, 0}) {
-    if (w->window_) {
-      // Multisampling asked for by default on a software rasteriser: it would cost about half the
-      // frame rate, so the window is opened again without it.
-      SDL_GL_DeleteContext(w->context_);
-      SDL_DestroyWindow(w->window_);
-      w->context_ = nullptr;
-      w->window_ = nullptr;
-    }
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                                  flags);
-    if (w->window_) {
-      w->context_ = SDL_GL_CreateContext(w->window_);
-      if (w->context_) {
-        w->samples_ = samples;
-        if (samples > 0 && o.msaaSamples < 0 && IsSoftwareRenderer()) continue;
-        break;
-      }
-      SDL_DestroyWindow(w->window_);
-      w->window_ = nullptr;
-    }
-    if (samples == 0) break;
-  }
-  if (!w->window_ || !w->context_) {
+  if (!open) {
     log::Error(std::string("Window: cannot open an OpenGL 3.3 core window (") + SDL_GetError() + ")");
     return nullptr;
   }
+  SDL_ShowWindow(w->window_);
   SDL_GL_MakeCurrent(w->window_, w->context_);
   const int version = epoxy_gl_version();
   if (version < 33) {
@@ -102,10 +109,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o) {
   return w;
 }
 
-Window::~Window() {
-  if (context_) SDL_GL_DeleteContext(context_);
-  if (window_) SDL_DestroyWindow(window_);
-}
+Window::~Window() { Close(); }
 
 glm::ivec2 Window::size() const {
   int x = 0, y = 0;

@@ -16,8 +16,9 @@ struct WindowOptions {
   int height = 720;
   bool fullscreen = false;
   bool vsync = true;
-  // 0 turns multisampling off; -1 picks 4, or 0 when software OpenGL is asked for (LIBGL_ALWAYS_SOFTWARE),
-  // where it costs more than it shows. Dropped when the driver refuses it.
+  // 0 turns multisampling off; -1 picks 4 on a GPU and 0 on a software rasteriser (or when
+  // LIBGL_ALWAYS_SOFTWARE asks for one), where it costs more than it shows. Dropped when the driver
+  // refuses it.
   int msaaSamples = -1;
 };
 
@@ -47,6 +48,9 @@ class Window {
 
  private:
   Window() = default;
+  // Opens the window (hidden) with its context, closing any open one first; false when SDL refuses.
+  bool Open(const WindowOptions& options, int samples);
+  void Close();
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   int samples_ = 0;
