@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -272,6 +274,30 @@ TEST(AudioClips, EverySynthesisedClipIsAudibleAndLoopsJoin) {
   eng::LogCapture logs;
   EXPECT_EQ(eng::AudioClips::Get("kazoo"), nullptr);
   EXPECT_TRUE(logs.contains(eng::LogLevel::Error, "kazoo"));
+}
+
+// The window makes the sounds on a thread of its own while the game may already ask for them: every
+// caller gets the one clip of a name, made once.
+TEST(AudioClips, CallersOnManyThreadsShareOneClipPerName) {
+  const std::vector<std::string> names = eng::AudioClips::Names();
+  constexpr int kThreads = 6;
+  std::vector<std::vector<const eng::AudioClip*>> got(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      got[t].resize(names.size());
+      for (std::size_t k = 0; k < names.size(); ++k) {
+        const std::size_t i = (k + static_cast<std::size_t>(t)) % names.size();  // each starts elsewhere
+        got[t][i] = eng::AudioClips::Get(names[i]).get();
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ASSERT_NE(got[0][i], nullptr) << names[i];
+    for (int t = 1; t < kThreads; ++t) EXPECT_EQ(got[t][i], got[0][i]) << names[i] << " made twice";
+    EXPECT_EQ(eng::AudioClips::Get(names[i]).get(), got[0][i]) << names[i];
+  }
 }
 
 }  // namespace

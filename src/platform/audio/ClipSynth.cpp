@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <mutex>
 
 #include "platform/log/Log.h"
 
@@ -208,16 +209,26 @@ const std::map<std::string, std::function<std::shared_ptr<AudioClip>()>, std::le
 }  // namespace
 
 std::shared_ptr<const AudioClip> AudioClips::Get(std::string_view name) {
-  static std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> made;
-  if (auto it = made.find(name); it != made.end()) return it->second;
-  auto m = Makers().find(name);
-  if (m == Makers().end()) {
+  // One slot per clip, all made up front, so that looking one up never changes the map; a clip asked
+  // for while another thread makes it waits for that one.
+  struct Slot {
+    std::once_flag once;
+    std::shared_ptr<const AudioClip> clip;
+  };
+  static std::map<std::string, Slot, std::less<>> slots;
+  static const bool filled = [] {
+    for (const auto& [n, f] : Makers()) slots.try_emplace(n);
+    return true;
+  }();
+  (void)filled;
+  const auto it = slots.find(name);
+  if (it == slots.end()) {
     log::Error("AudioClips: no sound named '" + std::string(name) + "'");
     return nullptr;
   }
-  std::shared_ptr<const AudioClip> clip = m->second();
-  made.emplace(std::string(name), clip);
-  return clip;
+  Slot& slot = it->second;
+  std::call_once(slot.once, [&] { slot.clip = Makers().find(name)->second(); });
+  return slot.clip;
 }
 
 std::vector<std::string> AudioClips::Names() {
@@ -227,6 +238,7 @@ std::vector<std::string> AudioClips::Names() {
 }
 
 void AudioClips::Preload() {
+  Get("music");  // the main menu's, and by far the longest to make
   for (const auto& [n, f] : Makers()) Get(n);
 }
 

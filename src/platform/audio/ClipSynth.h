@@ -26,10 +26,10 @@ std::shared_ptr<AudioClip> MusicLoop();
 class AudioClips {
  public:
   // The clip of that name ("engine", "click", "beep", "door", "fuel", "footstep", "horn", "hit",
-  // "music"), made on first use; null and logged for an unknown name.
+  // "music"), made on first use; null and logged for an unknown name. Safe from any thread.
   static std::shared_ptr<const AudioClip> Get(std::string_view name);
   static std::vector<std::string> Names();
-  // Makes every clip now (start-up), so the first use in play does not stall a frame.
+  // Makes every clip now (start-up, on a thread of its own), so the first use does not stall a frame.
   static void Preload();
 };
 

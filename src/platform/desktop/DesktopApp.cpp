@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <thread>
 
 #include "platform/audio/AudioSystem.h"
@@ -49,11 +50,16 @@ DesktopApp::DesktopApp(Engine& engine, const DesktopOptions& options) : engine_(
 
 std::unique_ptr<DesktopApp> DesktopApp::Create(Engine& engine, const DesktopOptions& options) {
   std::unique_ptr<DesktopApp> app(new DesktopApp(engine, options));
+  // Opening the window takes most of the start-up on a software rasteriser, and needs the CPU little
+  // meanwhile: the UI's font atlas and the game's sounds are made beside it. A sound asked for
+  // before it is made waits for it.
+  std::future<UiFontAtlas> fonts = std::async(std::launch::async, &UiFontAtlas::Build);
+  app->clipMaker_ = std::thread(&AudioClips::Preload);
   app->window_ = Window::Create(options.window);
   if (!app->window_) return nullptr;
   app->renderer_ = Renderer::Create();
   if (!app->renderer_) log::Error("Window: the world cannot be drawn on this OpenGL; showing the UI only");
-  app->ui_ = ImGuiLayer::Create();
+  app->ui_ = ImGuiLayer::Create(fonts.get());
   if (app->ui_ && !options.uiLayerCache) app->ui_->SetLayerCache(false);
   // From here on the context belongs to the drawing thread.
   Window* w = app->window_.get();
@@ -61,10 +67,7 @@ std::unique_ptr<DesktopApp> DesktopApp::Create(Engine& engine, const DesktopOpti
                                         options.glThread);
   app->input_ = std::make_unique<DesktopInput>();
   app->pointers_ = std::make_unique<PointerRouter>();
-  if (options.audio) {
-    AudioClips::Preload();
-    engine.system<AudioSystem>().OpenDevice();
-  }
+  if (options.audio) engine.system<AudioSystem>().OpenDevice();
   engine.system<TouchControls>();
   EventSystem::Of(engine).SetScreenSize(glm::vec2(app->window_->size()));
   app->hook_ = std::make_unique<FrameHook>(*app);
@@ -74,6 +77,7 @@ std::unique_ptr<DesktopApp> DesktopApp::Create(Engine& engine, const DesktopOpti
 }
 
 DesktopApp::~DesktopApp() {
+  if (clipMaker_.joinable()) clipMaker_.join();
   if (hook_) engine_.RemoveSystem(hook_.get());
   if (AudioSystem* a = engine_.findSystem<AudioSystem>()) a->CloseDevice();
   if (window_) SDL_SetRelativeMouseMode(SDL_FALSE);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,7 @@ class DesktopApp {
   DesktopOptions options_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<GlThread> gl_;  // after the window: gone before it
+  std::thread clipMaker_;          // makes the game's sounds at start-up
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<ImGuiLayer> ui_;
   std::unique_ptr<DesktopInput> input_;

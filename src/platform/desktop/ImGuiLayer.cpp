@@ -7,14 +7,31 @@
 
 namespace eng {
 
-std::unique_ptr<ImGuiLayer> ImGuiLayer::Create() {
+UiFontAtlas::UiFontAtlas() = default;
+UiFontAtlas::~UiFontAtlas() = default;
+UiFontAtlas::UiFontAtlas(UiFontAtlas&&) noexcept = default;
+UiFontAtlas& UiFontAtlas::operator=(UiFontAtlas&&) noexcept = default;
+
+UiFontAtlas UiFontAtlas::Build() {
+  UiFontAtlas f;
+  f.atlas = std::make_unique<ImFontAtlas>();
+  f.fonts = LoadUiFonts(*f.atlas);
+  f.atlas->Build();
+  return f;
+}
+
+std::unique_ptr<ImGuiLayer> ImGuiLayer::Create() { return Create(UiFontAtlas::Build()); }
+
+std::unique_ptr<ImGuiLayer> ImGuiLayer::Create(UiFontAtlas fonts) {
   IMGUI_CHECKVERSION();
+  if (!fonts.atlas) fonts = UiFontAtlas::Build();
   std::unique_ptr<ImGuiLayer> layer(new ImGuiLayer());
-  ImGui::CreateContext();
+  layer->atlas_ = std::move(fonts.atlas);
+  layer->fonts_ = fonts.fonts;
+  ImGui::CreateContext(layer->atlas_.get());
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no imgui.ini next to the game
   io.LogFilename = nullptr;
-  layer->fonts_ = LoadUiFonts(*io.Fonts);
   ImGuiStyle& style = ImGui::GetStyle();
   style.AntiAliasedFill = true;
   style.AntiAliasedLines = true;

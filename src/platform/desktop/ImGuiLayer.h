@@ -14,10 +14,24 @@ namespace eng {
 class Engine;
 class UiRenderer;
 
+// The UI's fonts laid out in their atlas. CPU work only, so it can be built on another thread while
+// the window opens.
+struct UiFontAtlas {
+  std::unique_ptr<ImFontAtlas> atlas;
+  UiFonts fonts;
+  static UiFontAtlas Build();
+  UiFontAtlas();
+  ~UiFontAtlas();
+  UiFontAtlas(UiFontAtlas&&) noexcept;
+  UiFontAtlas& operator=(UiFontAtlas&&) noexcept;
+};
+
 class ImGuiLayer {
  public:
-  // Needs a current OpenGL context; null (logged) when the back end does not start.
+  // Needs a current OpenGL context; null (logged) when the back end does not start. The first form
+  // builds the font atlas itself.
   static std::unique_ptr<ImGuiLayer> Create();
+  static std::unique_ptr<ImGuiLayer> Create(UiFontAtlas fonts);
   ~ImGuiLayer();
   ImGuiLayer(const ImGuiLayer&) = delete;
   ImGuiLayer& operator=(const ImGuiLayer&) = delete;
@@ -35,6 +49,7 @@ class ImGuiLayer {
 
  private:
   ImGuiLayer() = default;
+  std::unique_ptr<ImFontAtlas> atlas_;  // shared with ImGui's context, which outlives no layer
   UiFonts fonts_;
   std::unique_ptr<UiRenderer> renderer_;
 };

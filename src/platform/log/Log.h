@@ -17,7 +17,8 @@ void Error(std::string_view message);
 void SetEchoToStderr(bool echo);
 }  // namespace log
 
-// Collects every line logged while it lives. Captures nest; each sees all lines.
+// Collects every line logged while it lives, from any thread. Captures nest; each sees all lines.
+// debugLines() and errorLines() are for reading once no other thread logs.
 class LogCapture {
  public:
   LogCapture();
