@@ -180,7 +180,8 @@ void BuildHud(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
   refs.questPlayButton = &questIndicator;
   ui.StoreButton = &Button(hud, "StoreButton", "STORE", {-640.f, -40.f}, {200.f, 80.f}, kTopRight).gameObject();
   BuildPauseButton(hud);
-  ui.RewardedButton = &Button(hud, "RewardedButton", "FREE CASH", {-860.f, -40.f}, {200.f, 80.f}, kTopRight).gameObject();
+  // Left of the pause button, which sits at the top centre between it and the store.
+  ui.RewardedButton = &Button(hud, "RewardedButton", "FREE CASH", {-1080.f, -40.f}, {200.f, 80.f}, kTopRight).gameObject();
   ui.AdTimer = &Label(hud, "AdTimer", "", {0.f, -140.f}, {300.f, 50.f}, kTop).gameObject();
   ui.AdTimer->SetActive(false);
   ui.OfferLoading = &Label(hud, "OfferLoading", "Loading offer...", {0.f, -200.f}, {400.f, 50.f}, kTop).gameObject();

@@ -8,6 +8,7 @@
 #include "frontend/SoundManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/ClipSynth.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "services/AdManager.h"
@@ -85,6 +86,24 @@ TEST_F(Panels, LaterPopUpReplacesTheActionsOfTheEarlierOne) {
   ASSERT_TRUE(Click(Store()));
   ASSERT_TRUE(Click(Okay()));
   EXPECT_EQ(clicks, (std::vector<std::pair<std::string, int>>{{"store-2", 2}, {"okay-2", 2}}));
+}
+
+// The buttons along the top of the screen are where they are drawn: a finger on the middle of one
+// touches that one, not another laid over it.
+TEST_F(Panels, AFingerOnATopButtonTouchesThatButton) {
+  eng::EventSystem& events = eng::EventSystem::Of(engine());
+  events.SetScreenSize({1280.f, 720.f});
+  for (const char* name : {"PauseButton", "RewardedButton", "StoreButton", "QuestButton"}) {
+    eng::GameObject* button = engine().Find(name);
+    ASSERT_NE(button, nullptr) << name;
+    button->SetActive(true);  // the free-cash one shows only when a video is ready
+  }
+  for (const char* name : {"PauseButton", "RewardedButton", "StoreButton", "QuestButton"}) {
+    eng::GameObject& button = *engine().Find(name);
+    eng::GameObject* hit = events.Raycast(events.ScreenCenterOf(button));
+    ASSERT_NE(hit, nullptr) << name;
+    EXPECT_TRUE(hit == &button || hit->IsChildOf(button)) << name << " is covered by " << hit->name;
+  }
 }
 
 TEST_F(Panels, PauseAndResumeOnFootPlayTheBackgroundMusic) {
