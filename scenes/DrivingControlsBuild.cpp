@@ -54,8 +54,17 @@ void OnClick(GameObject& go, std::function<void()> fn) {
   if (auto* b = go.GetComponent<eng::Button>()) b->AddListener(std::move(fn));
 }
 
+// Part of a button, by its corners as fractions of the button ((0, 0) is the bottom left).
+GameObject& Area(GameObject& parent, const char* name, glm::vec2 min, glm::vec2 max) {
+  GameObject& go = Stretched(parent, name);
+  RectOf(go).anchorMin = min;
+  RectOf(go).anchorMax = max;
+  return go;
+}
+
 // A driving button: background image and button component on the object, its picture as child 0
-// and its label as child 1, the game's DriveButton fed by the device control of the same name.
+// and, on the pedals, its label as child 1 under the picture (an arrow says what it does by its
+// picture alone), the game's DriveButton fed by the device control of the same name.
 // The gas pedal is the exception: the whole pedal is its child 0 (the "gas image" that self-driving
 // hides), over an invisible touch area, so a hidden pedal leaves nothing on screen.
 DriveButton& DrivingButton(GameObject& panel, const char* name, const char* label, const char* sprite,
@@ -67,19 +76,22 @@ DriveButton& DrivingButton(GameObject& panel, const char* name, const char* labe
   const std::string_view n = name;
   const bool pedal = n == "Gas" || n == "Brake";
   const glm::vec4 back = n == "Gas" ? kGasColor : n == "Brake" ? kBrakeColor : kArrowBackColor;
+  GameObject* face = &go;
   if (n == "Gas") {
     AddImage(go, glm::vec4(0.f));  // the touch area
-    GameObject& look = Stretched(go, "Image");
-    eng::Image& pedalImage = AddImage(look, back, "pedal");
+    face = &Stretched(go, "Image");
+    eng::Image& pedalImage = AddImage(*face, back, "pedal");
     pedalImage.raycastTarget = false;
     go.AddComponent<eng::Button>().targetGraphic = &pedalImage;
-    AddImage(Stretched(look, "Picture"), kPictureColor, sprite).raycastTarget = false;
-    AddText(Stretched(look, "Text"), label, 32.f).raycastTarget = false;
   } else {
     AddImage(go, back, pedal ? "pedal" : "button");
     go.AddComponent<eng::Button>();
-    AddImage(Stretched(go, "Image"), kPictureColor, sprite).raycastTarget = false;
-    AddText(Stretched(go, "Text"), label, 32.f).raycastTarget = false;
+  }
+  if (pedal) {
+    AddImage(Area(*face, "Picture", {0.2f, 0.36f}, {0.8f, 0.9f}), kPictureColor, sprite).raycastTarget = false;
+    AddText(Area(*face, "Text", {0.f, 0.06f}, {1.f, 0.34f}), label, 28.f).raycastTarget = false;
+  } else {
+    AddImage(Stretched(*face, "Image"), kPictureColor, sprite).raycastTarget = false;
   }
   DriveButton& b = go.AddComponent<DriveButton>();
   b.control = name;
@@ -119,11 +131,12 @@ DrivingControls BuildDrivingControls(GameObject& canvas, GameplayScene& s) {
   CarManager& car = *s.carManager;
   Auto_Manual& am = s.managers->CreateChild("Auto_Manual").AddComponent<Auto_Manual>();
   // Sprites the painter draws: the brake is a pedal in the manual layout and a plain button beside
-  // the engine button in the automatic one; the engine button sits down while self-driving.
+  // the engine button in the automatic one; the engine button sits down (loses its raised edge)
+  // while self-driving.
   am.BrakeImgForAuto = "button";
   am.BrakeImageForManual = "pedal";
   am.EngineStartImg = "button";
-  am.EngineStopImg = "pedal";
+  am.EngineStopImg = "rounded";
 
   GameObject& panel = Stretched(canvas, "DrivingControls");
   refs.drivingControlsCanvas = &panel;
@@ -134,10 +147,10 @@ DrivingControls BuildDrivingControls(GameObject& canvas, GameplayScene& s) {
   gas.RaceButton = true;
   DriveButton& brake = DrivingButton(panel, "Brake", "BRAKE", "arrow_down", kBrakePlace.manual,
                                      kButtonSize, kBottomRight, kCentrePivot);
-  DriveButton& left = DrivingButton(panel, "Left", "<", "arrow_left", kLeftPlace.manual, kButtonSize, kBottomLeft,
+  DriveButton& left = DrivingButton(panel, "Left", "", "arrow_left", kLeftPlace.manual, kButtonSize, kBottomLeft,
                                     kCentrePivot);
   left.ArrowButton = true;
-  DriveButton& right = DrivingButton(panel, "Right", ">", "arrow_right", kRightPlace.manual, kButtonSize,
+  DriveButton& right = DrivingButton(panel, "Right", "", "arrow_right", kRightPlace.manual, kButtonSize,
                                      kBottomLeft, kCentrePivot);
   right.ArrowButton = true;
   brake.gameObject().GetComponent<eng::Image>()->sprite = am.BrakeImageForManual;
