@@ -1,5 +1,7 @@
 #include "platform/desktop/GlThread.h"
 
+#include <pthread.h>
+
 #include <utility>
 
 #include "platform/log/Log.h"
@@ -36,6 +38,7 @@ GlThread::~GlThread() {
 }
 
 void GlThread::Loop() {
+  pthread_setname_np(pthread_self(), "gl");
   const bool bound = bind_();
   {
     std::lock_guard lock(mutex_);
