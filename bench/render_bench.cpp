@@ -7,6 +7,7 @@
 //     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,11 +21,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/SmokeScene.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Engine.h"
+
+extern char** environ;
 
 namespace {
 
@@ -62,6 +66,28 @@ std::filesystem::path GameBinary() {
   return self.parent_path().parent_path() / "apps" / "trailmoor";
 }
 
+// Runs the game with `args`, its standard output into `outPath` and its errors dropped, and waits for
+// it; its exit status, or -1 when it did not start or did not exit. The arguments go to the game as
+// they are, so no path can change what is run.
+int RunGame(const std::vector<std::string>& args, const std::string& outPath) {
+  std::vector<std::string> all = {GameBinary().string()};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t io;
+  posix_spawn_file_actions_init(&io);
+  posix_spawn_file_actions_addopen(&io, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&io);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 // Start to first menu frame, as the game measures it from main() and prints with --stats.
 void BM_StartToFirstMenuFrame(benchmark::State& state) {
   const auto game = GameBinary();
@@ -74,10 +100,8 @@ void BM_StartToFirstMenuFrame(benchmark::State& state) {
   std::filesystem::create_directories(data);
   double processMs = 0;
   for (auto _ : state) {
-    const std::string cmd = "'" + game.string() + "' --data-dir '" + data.string() +
-                            "' --frames 1 --no-audio --stats > '" + out + "' 2>/dev/null";
     const auto t0 = std::chrono::steady_clock::now();
-    const int rc = std::system(cmd.c_str());
+    const int rc = RunGame({"--data-dir", data.string(), "--frames", "1", "--no-audio", "--stats"}, out);
     processMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     double first = -1;
     if (FILE* f = std::fopen(out.c_str(), "r")) {
@@ -101,15 +125,14 @@ BENCHMARK(BM_StartToFirstMenuFrame)->UseManualTime()->Unit(benchmark::kMilliseco
 // One whole run of the game in its window with a scenario from bench/scenarios and --stats; the
 // printed "key=value" pairs, empty when the run failed.
 std::string RunGameWithScenario(const char* scenario) {
-  const auto game = GameBinary();
   const std::filesystem::path script = std::filesystem::path(TRAILMOOR_SOURCE_DIR) / "bench" / "scenarios" / scenario;
   const auto data = std::filesystem::temp_directory_path() / ("render-bench-" + std::to_string(getpid()));
   std::filesystem::remove_all(data);
   std::filesystem::create_directories(data);
   const std::string out = (data / "stats.txt").string();
-  const std::string cmd = "'" + game.string() + "' --data-dir '" + data.string() + "' --scenario '" + script.string() +
-                          "' --size 1280x720 --no-vsync --no-audio --stats > '" + out + "' 2>/dev/null";
-  const int rc = std::system(cmd.c_str());
+  const int rc = RunGame({"--data-dir", data.string(), "--scenario", script.string(), "--size", "1280x720",
+                          "--no-vsync", "--no-audio", "--stats"},
+                         out);
   std::string text;
   if (FILE* f = std::fopen(out.c_str(), "r")) {
     char line[1024];
