@@ -251,6 +251,23 @@ TEST_F(DesktopWindow, ScenarioRunsInTheWindowWithScreenshots) {
   EXPECT_EQ(RunGame({"--scenario", (dir_ / "bad.scn").string()}), 2);
 }
 
+// A scenario steps the game by whole frames of fixed length, in the window as headless, so two runs
+// from a fresh data folder draw the same pictures, pixel for pixel.
+TEST_F(DesktopWindow, AScenarioDrawsTheSameFramesOnEveryRun) {
+  std::vector<std::string> pictures;
+  for (int run = 0; run < 2; ++run) {
+    fs::remove_all(dir_ / "data");
+    const fs::path script = dir_ / "walk.scn", shot = dir_ / ("walk" + std::to_string(run) + ".png");
+    std::ofstream(script) << "menu\nclick name:PLAY\nwait 3\nwalk-to name:DriverDoor\nscreenshot " << shot.string()
+                          << "\n";
+    ASSERT_EQ(RunGame({"--scenario", script.string(), "--no-audio"}), 0);
+    std::ifstream in(shot, std::ios::binary);
+    pictures.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(pictures.back().size(), 1000u);
+  }
+  EXPECT_TRUE(pictures[0] == pictures[1]) << "the second run drew a different frame";
+}
+
 // A first start as a player has it: the menu, Play, the loading screen, the gameplay scene on foot,
 // walking to the car and getting in, the car lesson's brake, then a few seconds with the gas held.
 TEST_F(DesktopWindow, FromTheMenuIntoTheCarAndDownTheRoad) {
