@@ -8,6 +8,7 @@
 #include "frontend/VolumeMenuScript.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/ClipSynth.h"
+#include "platform/ui/HorizontalLayout.h"
 #include "scenes/GameScenes.h"
 #include "scenes/UiBuild.h"
 
@@ -48,9 +49,12 @@ void BuildMoreGamesPanel(GameObject& panel, MainMenuScript& menu, const MainMenu
   handler._gamesForAndroid = values.moreGames;
   handler.moreGamePanel = &panel;
   GameObject& holder = Element(panel, "Content", {0.f, 60.f}, {900.f, 500.f});
+  holder.AddComponent<eng::HorizontalLayout>().spacing = 60.f;
   handler.contentHolder = &holder;
-  // The row template sits outside the content holder, hidden; rows are copies of it.
-  eng::Button& row = Button(panel, "GameRowTemplate", "", {0.f, 0.f}, {260.f, 260.f});
+  // The row template sits outside the content holder, hidden; rows are copies of it, side by side,
+  // each a tile with the game's picture and its name on it.
+  eng::Button& row = Button(panel, "GameRowTemplate", "", {0.f, 0.f}, {340.f, 220.f});
+  AddText(Stretched(row.gameObject(), "Name"), "", 36.f).raycastTarget = false;
   row.gameObject().SetActive(false);
   handler.moreGameTemplate = &row.gameObject();
   eng::Button& store = Button(panel, "StorePageButton", "ALL GAMES", {-150.f, -330.f});

@@ -20,6 +20,8 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "scenes/GameScenes.h"
 
 namespace {
@@ -174,6 +176,14 @@ TEST_F(MainMenu, MoreGamesRowsOpenTheirOwnLinks) {
     const GameInfo& info = handler->_gamesForAndroid[i];
     eng::GameObject* row = holder->child(i);
     EXPECT_EQ(row->GetComponent<eng::Image>()->sprite, info.gamesSprites);
+    const eng::Text* name = row->GetComponentInChildren<eng::Text>();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text, info.gamesName);
+    if (i > 0) {  // side by side, not on top of each other
+      const eng::UiRect here = row->GetComponent<eng::RectTransform>()->ComputeRect();
+      const eng::UiRect left = holder->child(i - 1)->GetComponent<eng::RectTransform>()->ComputeRect();
+      EXPECT_LT(left.max().x, here.min.x) << info.gamesName;
+    }
     eng::LogCapture log;
     eng::Engine::DeferScope defer(engine());
     ASSERT_TRUE(row->GetComponent<eng::Button>()->Click());

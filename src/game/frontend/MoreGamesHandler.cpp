@@ -7,6 +7,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 void MoreGamesHandler::Start() {
   eng::GameObject* holder = contentHolder.get();
@@ -22,6 +23,8 @@ void MoreGamesHandler::Start() {
     row.name = info.gamesName;
     row.SetActive(true);
     if (eng::Image* picture = row.GetComponent<eng::Image>()) picture->sprite = info.gamesSprites;
+    // A template with a text on it shows the game's name there.
+    if (eng::Text* name = row.GetComponentInChildren<eng::Text>(true)) name->text = info.gamesName;
     eng::Button* button = row.GetComponentInChildren<eng::Button>(true);
     if (!button) {
       eng::log::Error("MoreGamesHandler: the row template has no button");
