@@ -63,6 +63,25 @@ void BuildMoreGamesPanel(GameObject& panel, MainMenuScript& menu, const MainMenu
   OnClick(close, handler, &MoreGamesHandler::ClosePanel);
 }
 
+// Behind the menu's buttons: an evening sky over rolling hills, and the road running off into them.
+void BuildMenuBackdrop(GameObject& panel) {
+  using namespace ui;
+  auto shape = [&panel](const char* name, glm::vec2 pos, glm::vec2 size, glm::vec4 colour, const char* sprite) {
+    AddImage(Element(panel, name, pos, size, kBottom), colour, sprite).raycastTarget = false;
+  };
+  constexpr float horizon = 400.f;
+  shape("Sky", {0.f, 0.f}, {1920.f, 1080.f}, {0.16f, 0.27f, 0.45f, 1.f}, "");
+  shape("Glow", {0.f, horizon}, {1920.f, 460.f}, {0.99f, 0.62f, 0.33f, 1.f}, "gradient");
+  shape("FarHill", {-560.f, horizon - 180.f}, {1500.f, 420.f}, {0.22f, 0.38f, 0.33f, 1.f}, "circle");
+  shape("NearHill", {620.f, horizon - 230.f}, {1600.f, 460.f}, {0.25f, 0.45f, 0.28f, 1.f}, "circle");
+  shape("Ground", {0.f, 0.f}, {1920.f, horizon}, {0.33f, 0.55f, 0.27f, 1.f}, "");
+  shape("Road", {0.f, 0.f}, {1300.f, horizon}, {0.27f, 0.28f, 0.31f, 1.f}, "triangle");
+  const struct {
+    float y, width, height;
+  } dashes[] = {{30.f, 16.f, 70.f}, {150.f, 11.f, 48.f}, {245.f, 7.f, 30.f}, {315.f, 4.f, 18.f}};
+  for (const auto& d : dashes) shape("Dash", {0.f, d.y}, {d.width, d.height}, {0.95f, 0.95f, 0.9f, 1.f}, "");
+}
+
 void BuildPersistentCanvas(eng::Engine& engine) {
   using namespace ui;
   GameObject& canvas = Canvas(engine, "PersistentCanvas", 100);
@@ -152,7 +171,10 @@ void BuildMainMenuScene(eng::Engine& engine, const MainMenuValues& values) {
   menu.moreGamesLink = values.moreGamesLink;
   menu.privacyPolicyLink = values.privacyPolicyLink;
 
-  GameObject& main = Panel(canvas, "MenuPanel", "TRAILMOOR", true);
+  GameObject& main = Stretched(canvas, "MenuPanel");
+  AddImage(main, kPanelColor);
+  BuildMenuBackdrop(main);
+  Label(main, "Title", "TRAILMOOR", {0.f, -60.f}, {1200.f, 120.f}, kTop, 96.f);
   menu.mainMenuPanel = &main;
   menu.playBtn = &Button(main, "PLAY", "PLAY", {0.f, 40.f}, {360.f, 130.f});
   menu.settingsBtn = &Button(main, "SettingsButton", "SETTINGS", {0.f, -110.f});

@@ -212,6 +212,8 @@ void DrawSprite(ImDrawList& dl, std::string_view sprite, const Box& r, glm::vec4
     if (sprite == "arrow_right") Triangle(dl, q.at(0.95f, 0.5f), q.at(0.1f, 0.92f), q.at(0.1f, 0.08f), col);
     if (sprite == "arrow_up") Triangle(dl, q.at(0.5f, 0.05f), q.at(0.92f, 0.9f), q.at(0.08f, 0.9f), col);
     if (sprite == "arrow_down") Triangle(dl, q.at(0.5f, 0.95f), q.at(0.08f, 0.1f), q.at(0.92f, 0.1f), col);
+  } else if (sprite == "triangle") {
+    Triangle(dl, {0.5f * (r.a.x + r.b.x), r.a.y}, r.b, {r.a.x, r.b.y}, col);
   } else if (sprite == "gradient") {
     dl.AddRectFilledMultiColor(r.a, r.b, Col(Fade(color, 0.f)), Col(Fade(color, 0.f)), col, col);
   } else if (sprite == "shadow") {
