@@ -6,8 +6,11 @@
 
 #include <cfloat>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "platform/desktop/UiPainter.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Transform.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -110,6 +113,31 @@ TEST_F(DesktopUiPaint, CornerControlsStayInTheirCornerOnAWideScreen) {
   const Box badge = Find({0.f, 0.f, 1.f, 1.f});
   EXPECT_NEAR(badge.x0, 40.f * scale, 1.f);
   EXPECT_NEAR(badge.y0, 40.f * scale, 1.f);
+}
+
+// The loading spinner is a ring with a gap; turning its object (as its Rotation does) turns the gap.
+TEST_F(DesktopUiPaint, ASpinnerTurnsWithItsObject) {
+  eng::GameObject& spinner = Element("Spinner", {0.5f, 0.5f}, {0.f, 0.f}, {300.f, 300.f}, {1.f, 1.f, 1.f, 1.f}, "spinner");
+  const ImU32 white = ImGui::ColorConvertFloat4ToU32(ImVec4(1.f, 1.f, 1.f, 1.f));
+  // Where the drawing's weight lies, from the spinner's centre in the middle of the window.
+  auto offCentre = [&] {
+    glm::vec2 sum(0.f);
+    int n = 0;
+    for (const ImDrawVert& v : dl->VtxBuffer) {
+      if (v.col != white) continue;
+      sum += glm::vec2(v.pos.x, v.pos.y);
+      ++n;
+    }
+    return n ? sum / static_cast<float>(n) - glm::vec2(640.f, 360.f) : glm::vec2(0.f);
+  };
+  Paint();
+  const glm::vec2 a = offCentre();
+  spinner.transform().SetLocalRotation(glm::angleAxis(glm::radians(90.f), glm::vec3(0.f, 0.f, 1.f)));
+  Paint();
+  const glm::vec2 b = offCentre();
+  ASSERT_GT(glm::length(a), 5.f) << "no gap in the ring";
+  EXPECT_NEAR(glm::length(b), glm::length(a), 2.f);
+  EXPECT_NEAR(glm::dot(a, b) / (glm::length(a) * glm::length(b)), 0.f, 0.1f) << "not a quarter turn on";
 }
 
 TEST_F(DesktopUiPaint, FillsDrawOnlyTheFilledPart) {

@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <string>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "platform/log/Log.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Transform.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollRect.h"
@@ -426,6 +429,13 @@ UiPaintStats PaintUi(const Engine& engine, ImDrawList& dl, const UiFonts& fonts,
           dl.PushClipRect({fr.min.x, fr.min.y}, {fr.min.x + fr.size.x, fr.min.y + fr.size.y + 8.f * scale}, true);
           DrawSprite(dl, img->sprite, drawBox, color, scale, pressed);
           dl.PopClipRect();
+        } else if (img->sprite == "spinner") {
+          // Three quarters of a ring, turned as its object is turned about the screen's axis (a
+          // spinner's Rotation turns it), so it reads as going round.
+          const glm::quat q = go.transform().rotation();
+          const float turn = glm::degrees(2.f * std::atan2(q.z, q.w));
+          const float t = std::max(2.f, std::min(box.w(), box.h()) * 0.12f);
+          Arc(dl, drawBox, 90.f + turn, 270.f, t, Col(color));
         } else {
           DrawSprite(dl, img->sprite, drawBox, color, scale, pressed);
         }

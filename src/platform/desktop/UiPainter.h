@@ -6,6 +6,7 @@
 //   "ring"             circle outline             "gauge"              270-degree dial track
 //   "arrow_left/right/up/down"  triangles         "pedal"              rounded with grooves
 //   "triangle"         the whole rectangle's, pointing up
+//   "spinner"          three quarters of a ring, turned with its object
 //   "gradient"         colour at the bottom fading up            "shadow"  soft dark blur
 //   "icon_fuel", "icon_food", "icon_water", "icon_heart", "icon_pause", "icon_play", "icon_close",
 //   "icon_check", "icon_star", "icon_coin", "icon_gear", "icon_horn", "icon_light", "icon_hand"
