@@ -108,7 +108,9 @@ void BuildMoreGames(GameObject& canvas, UIManager& ui) {
 }
 
 void BuildPauseButton(GameObject& hud) {
-  eng::Button& pause = Button(hud, "PauseButton", "II", {0.f, -40.f}, {90.f, 90.f}, kTop);
+  eng::Button& pause = Button(hud, "PauseButton", "", {0.f, -40.f}, {90.f, 90.f}, kTop);
+  GameObject& icon = Element(pause.gameObject(), "Icon", {0.f, 0.f}, {50.f, 50.f});
+  AddImage(icon, kWhite, "icon_pause").raycastTarget = false;
   Wire(pause, &LevelManager::onPauseClick);
 }
 
