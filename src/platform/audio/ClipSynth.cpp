@@ -215,12 +215,11 @@ std::shared_ptr<const AudioClip> AudioClips::Get(std::string_view name) {
     std::once_flag once;
     std::shared_ptr<const AudioClip> clip;
   };
-  static std::map<std::string, Slot, std::less<>> slots;
-  static const bool filled = [] {
-    for (const auto& [n, f] : Makers()) slots.try_emplace(n);
-    return true;
+  static std::map<std::string, Slot, std::less<>> slots = [] {
+    std::map<std::string, Slot, std::less<>> s;
+    for (const auto& [n, f] : Makers()) s.try_emplace(n);
+    return s;
   }();
-  (void)filled;
   const auto it = slots.find(name);
   if (it == slots.end()) {
     log::Error("AudioClips: no sound named '" + std::string(name) + "'");

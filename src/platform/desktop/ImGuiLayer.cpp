@@ -20,8 +20,6 @@ UiFontAtlas UiFontAtlas::Build() {
   return f;
 }
 
-std::unique_ptr<ImGuiLayer> ImGuiLayer::Create() { return Create(UiFontAtlas::Build()); }
-
 std::unique_ptr<ImGuiLayer> ImGuiLayer::Create(UiFontAtlas fonts) {
   IMGUI_CHECKVERSION();
   if (!fonts.atlas) fonts = UiFontAtlas::Build();

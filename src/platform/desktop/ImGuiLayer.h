@@ -28,9 +28,8 @@ struct UiFontAtlas {
 
 class ImGuiLayer {
  public:
-  // Needs a current OpenGL context; null (logged) when the back end does not start. The first form
-  // builds the font atlas itself.
-  static std::unique_ptr<ImGuiLayer> Create();
+  // Needs a current OpenGL context; null (logged) when the back end does not start. An empty `fonts`
+  // is built here.
   static std::unique_ptr<ImGuiLayer> Create(UiFontAtlas fonts);
   ~ImGuiLayer();
   ImGuiLayer(const ImGuiLayer&) = delete;
