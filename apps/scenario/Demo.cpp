@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/inspect/TypeInfo.h"
 #include "scenario/GameHost.h"
@@ -53,9 +55,18 @@ std::string DemoStatusLine(const Resolver& resolver, long simulatedSeconds, doub
 
 namespace {
 
-// A fresh installation starts with a few litres, which would end the trip within seconds.
-constexpr float kDemoLowFuel = 10.f;
-constexpr float kDemoTopUpFuel = 40.f;
+// A fresh installation starts with a few litres of fuel, which would end the trip within seconds, and
+// earlier trips on the same save may have used up the oil or the coolant, which stops the car: what is
+// low is topped up, the fluids to the amounts a new car has (fuel to 40 litres).
+struct TopUp {
+  const char* key;
+  const char* what;
+  const char* unit;
+  float low, to;
+};
+constexpr TopUp kTopUps[] = {{"carFuel", "fuel", " litres", 10.f, 40.f},
+                             {"carEngineOil", "engine oil", "", 10.f, 50.f},
+                             {"carCoolent", "coolant", "", 10.f, 40.f}};
 // How long the driver's door may take to open and seat the player.
 constexpr double kGetInSeconds = 5.0;
 
@@ -134,17 +145,19 @@ int RunDemo(GameHost& host, const eng::LogCapture& logs, const DemoOptions& opti
   if (runner.stopped()) return 0;
 
   std::string header = "# demo trip: walk to the driver's door, get in, drive in automatic mode";
-  const float fuel = host.settings().GetFloat("carFuel", kDemoTopUpFuel);
-  const bool topUp = fuel < kDemoLowFuel;
-  if (topUp) {
+  std::vector<std::string> sets;
+  for (const TopUp& t : kTopUps) {
+    const float amount = host.settings().GetFloat(t.key, t.to);
+    if (amount >= t.low) continue;
     char note[128];
-    std::snprintf(note, sizeof note, "; fuel topped up from %.1f to %.0f litres in the settings store", fuel,
-                  kDemoTopUpFuel);
+    std::snprintf(note, sizeof note, "; %s topped up from %.1f to %.0f%s in the settings store", t.what, amount, t.to,
+                  t.unit);
     header += note;
+    sets.push_back(std::string("set ") + t.key + " float " + std::to_string(t.to));
   }
   out << header << std::endl;
-  if (topUp) {
-    step("set carFuel float " + std::to_string(kDemoTopUpFuel));
+  if (!sets.empty()) {
+    for (const std::string& set : sets) step(set);
     step("restart");
   }
 

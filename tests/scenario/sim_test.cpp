@@ -255,6 +255,24 @@ TEST(Sim, DemoGetsInAndDrivesBurningTheToppedUpFuel) {
   EXPECT_GT(StatusValue(last, "miles"), 0.2) << "the odometer counts the trip: " << last;
 }
 
+// Earlier trips on the same save may have used up the coolant, which stops the car for good: the demo
+// tops it up as it does the fuel, and drives.
+TEST(Sim, DemoOnASaveWithNoCoolantLeftStillDrives) {
+  TempDir dir;
+  const std::string data = (dir.path() / "data").string();
+  const fs::path drained = dir.path() / "drained.scn";
+  std::ofstream(drained) << "start\nset carCoolent float 0\nset carFuel float 30\n";
+  ASSERT_EQ(RunSim({"--data-dir", data, drained.string()}, dir).exitCode, 0);
+  const SimRun r = RunSim({"--data-dir", data, "--fps", "30", "--demo", "15"}, dir);
+  ASSERT_EQ(r.exitCode, 0) << Show(r);
+  const std::string header = r.out.substr(0, r.out.find('\n'));
+  EXPECT_NE(header.find("coolant topped up from 0.0 to 40"), std::string::npos) << header;
+  EXPECT_EQ(header.find("fuel topped up"), std::string::npos) << "30 litres need no top-up: " << header;
+  const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+  EXPECT_GT(StatusValue(last, "speed"), 40.0) << last;
+  EXPECT_GT(StatusValue(last, "coolant"), 30.0) << last;
+}
+
 TEST(Sim, RealTimeDemoStopsOnInterruptAndKeepsItsSettings) {
   TempDir dir;
   const fs::path data = dir.path() / "data";
