@@ -150,8 +150,9 @@ int RunDemo(GameHost& host, const eng::LogCapture& logs, const DemoOptions& opti
     const float amount = host.settings().GetFloat(t.key, t.to);
     if (amount >= t.low) continue;
     char note[128];
-    std::snprintf(note, sizeof note, "; %s topped up from %.1f to %.0f%s in the settings store", t.what, amount, t.to,
-                  t.unit);
+    // Rounded down, so an amount just under the threshold does not read as the threshold itself.
+    std::snprintf(note, sizeof note, "; %s topped up from %.1f to %.0f%s in the settings store", t.what,
+                  std::floor(amount * 10.f) / 10.f, t.to, t.unit);
     header += note;
     sets.push_back(std::string("set ") + t.key + " float " + std::to_string(t.to));
   }
