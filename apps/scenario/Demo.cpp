@@ -144,7 +144,9 @@ int RunDemo(GameHost& host, const eng::LogCapture& logs, const DemoOptions& opti
   }
   if (runner.stopped()) return 0;
 
-  std::string header = "# demo trip: walk to the driver's door, get in, drive in automatic mode";
+  // A road without hurdles: the automatic mode holds its lane and cannot steer round one, so the car
+  // would be put back before the first in its lane again and again.
+  std::string header = "# demo trip: walk to the driver's door, get in, drive in automatic mode on a road without hurdles";
   std::vector<std::string> sets;
   for (const TopUp& t : kTopUps) {
     const float amount = host.settings().GetFloat(t.key, t.to);
@@ -161,6 +163,7 @@ int RunDemo(GameHost& host, const eng::LogCapture& logs, const DemoOptions& opti
     for (const std::string& set : sets) step(set);
     step("restart");
   }
+  step("set-field RoadGenerator.checkMiles 0") && step("call RoadGenerator.DeleteObstacles");
 
   // Getting in, as a player would: walk up to the driver's door and use it.
   if (eng::GameObject* door = FindDriverDoor(host.engine())) {

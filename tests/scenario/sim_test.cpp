@@ -273,6 +273,22 @@ TEST(Sim, DemoOnASaveWithNoCoolantLeftStillDrives) {
   EXPECT_GT(StatusValue(last, "coolant"), 30.0) << last;
 }
 
+// The demo road has no hurdles: the automatic mode holds its lane and cannot steer round one. A second
+// trip on the same save starts where the first ended, by a hurdle in the car's lane, and without this
+// it was put back before that hurdle again and again.
+TEST(Sim, ASecondDemoTripOnTheSameSaveDrivesOn) {
+  TempDir dir;
+  const std::string data = (dir.path() / "data").string();
+  ASSERT_EQ(RunSim({"--data-dir", data, "--fps", "30", "--demo", "150"}, dir).exitCode, 0);
+  const SimRun r = RunSim({"--data-dir", data, "--fps", "30", "--demo", "150"}, dir);
+  ASSERT_EQ(r.exitCode, 0) << Show(r);
+  int stuck = 0;
+  for (std::size_t at = r.err.find("car stuck"); at != std::string::npos; at = r.err.find("car stuck", at + 1)) ++stuck;
+  EXPECT_LT(stuck, 3) << r.err;
+  const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+  EXPECT_GT(StatusValue(last, "speed"), 40.0) << last;
+}
+
 TEST(Sim, RealTimeDemoStopsOnInterruptAndKeepsItsSettings) {
   TempDir dir;
   const fs::path data = dir.path() / "data";
