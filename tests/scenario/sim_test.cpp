@@ -229,6 +229,9 @@ double StatusValue(const std::string& line, const std::string& label) {
   return std::stod(rest);
 }
 
+// The last line of `text`, which ends with a newline.
+std::string LastLine(const std::string& text) { return text.substr(text.rfind('\n', text.size() - 2) + 1); }
+
 TEST(Sim, DemoGetsInAndDrivesBurningTheToppedUpFuel) {
   TempDir dir;
   const SimRun r = RunSim({"--data-dir", (dir.path() / "data").string(), "--fps", "30", "--demo", "15"}, dir);
@@ -268,7 +271,7 @@ TEST(Sim, DemoOnASaveWithNoCoolantLeftStillDrives) {
   const std::string header = r.out.substr(0, r.out.find('\n'));
   EXPECT_NE(header.find("coolant topped up from 0.0 to 40"), std::string::npos) << header;
   EXPECT_EQ(header.find("fuel topped up"), std::string::npos) << "30 litres need no top-up: " << header;
-  const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+  const std::string last = LastLine(r.out);
   EXPECT_GT(StatusValue(last, "speed"), 40.0) << last;
   EXPECT_GT(StatusValue(last, "coolant"), 30.0) << last;
 }
@@ -285,7 +288,7 @@ TEST(Sim, ASecondDemoTripOnTheSameSaveDrivesOn) {
   int stuck = 0;
   for (std::size_t at = r.err.find("car stuck"); at != std::string::npos; at = r.err.find("car stuck", at + 1)) ++stuck;
   EXPECT_LT(stuck, 3) << r.err;
-  const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+  const std::string last = LastLine(r.out);
   EXPECT_GT(StatusValue(last, "speed"), 40.0) << last;
 }
 
