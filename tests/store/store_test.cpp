@@ -667,11 +667,14 @@ TEST_F(SettingsStoreFileTest, FallsBackToMemoryWhenNoDatabaseCanBeMade) {
     auto s = SettingsStore::Open(path);
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(s->inMemory());
+    EXPECT_FALSE(s->saving());
+    EXPECT_FALSE(s->unavailableReason().empty());
     EXPECT_EQ(logs.errorLines().size(), 1u);
     EXPECT_TRUE(logs.contains(LogLevel::Error, path.string())) << logs.joined(LogLevel::Error);
     s->SetInt("still.usable", 1);
     EXPECT_EQ(s->GetInt("still.usable"), 1);
-    EXPECT_TRUE(s->Flush());
+    // Nothing reached a disk, and the caller hears so instead of a success.
+    EXPECT_FALSE(s->Flush());
   }
   EXPECT_TRUE(fs::exists(dir_ / "folder.db" / "inside"));
   EXPECT_EQ(ReadAll(dir_ / "plainfile"), "x");

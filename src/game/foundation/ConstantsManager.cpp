@@ -3,6 +3,7 @@
 #include "foundation/Prefs.h"
 #include "foundation/SaveAndLoadDataManager.h"
 #include "platform/log/Log.h"
+#include "platform/store/SettingsStore.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsInitialize.h"
 #include "vehicle/CarManager.h"
@@ -28,10 +29,22 @@ void ConstantsManager::Start() {
   SaveAndLoadDataManager* saves = SaveAndLoadDataManager::Instance();
   if (!saves) eng::log::Error("ConstantsManager: the scene has no SaveAndLoadDataManager; the save file is skipped");
 
-  // 1. Data of an installation that predates the wipe is not carried over.
-  if (Prefs::Get(PrefKeys::OnlyOneTime) == 0) {
-    if (saves) saves->DeleteData(saveName);  // a missing file is logged and the wipe goes on
-    Prefs::DeleteAll();
+  if (saves) saves->RemoveLeftoverTempFiles(saveName);
+
+  // 1. Data of an installation that predates the wipe is not carried over. A store that could not
+  // be opened reads as new but is not: its file, and the save next to it, are the player's. A store
+  // that replaced a damaged one is new, but the save beside it is intact and is kept.
+  const eng::SettingsStore& store = Prefs::Store();
+  if (!store.saving()) {
+    eng::log::Error("ConstantsManager: the settings store cannot be used (" + store.unavailableReason() +
+                    "); the one-time wipe is skipped and the save file is left as it is");
+  } else if (Prefs::Get(PrefKeys::OnlyOneTime) == 0) {
+    if (store.replacedDamaged()) {
+      eng::log::Error("ConstantsManager: the settings were damaged and start afresh; the save file is kept");
+    } else {
+      if (saves) saves->DeleteData(saveName);  // a missing file is logged and the wipe goes on
+      Prefs::DeleteAll();
+    }
     Prefs::Set(PrefKeys::OnlyOneTime, 1);
   }
 
@@ -49,8 +62,8 @@ void ConstantsManager::Start() {
   // 3. A car refuelled at a pump means the gas-station lesson is behind the player.
   if (Prefs::Get(PrefKeys::GasHasBeenFilled) == 1) Prefs::Set(PrefKeys::Gas_StationTutorial, 1);
 
-  // 4. Shop ownership and quest statuses.
-  if (Prefs::Get(PrefKeys::OnlyOneTime) == 1 && saves) saves->LoadData(saveName);
+  // 4. Shop ownership and quest statuses (read only, so also while the store cannot save).
+  if ((Prefs::Get(PrefKeys::OnlyOneTime) == 1 || !store.saving()) && saves) saves->LoadData(saveName);
 
   // 5-8.
   ApplyUpgrades();

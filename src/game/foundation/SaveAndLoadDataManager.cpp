@@ -12,6 +12,8 @@
 #include "platform/log/Log.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/DataFolder.h"
+#include "platform/store/SettingsStore.h"
+#include "foundation/Prefs.h"
 #include "quests/QuestsManager.h"
 
 namespace {
@@ -73,6 +75,21 @@ std::string KeepDamagedFileAside(const eng::DataFolder& folder, const std::strin
   return kept ? aside : std::string();
 }
 
+// A shop list longer than the scene's catalogue cannot come from a save of this scene, and saving
+// it again would carry the damage forward. (Extra quest statuses have no quest and are dropped.)
+bool FitsTheScene(const SaveableData& data, std::string& reason) {
+  const ShopManager* shop = ShopManager::Instance();
+  if (!shop) return true;
+  const auto fits = [&reason](const auto& saved, std::size_t sceneSize, const char* what) {
+    if (!saved || saved->size() <= sceneSize) return true;
+    reason = std::string(what) + " holds " + std::to_string(saved->size()) + " items, the scene's catalogue only " +
+             std::to_string(sceneSize);
+    return false;
+  };
+  return fits(data.weaponItems, shop->weaponItems.size(), "weaponItems") &&
+         fits(data.campItems, shop->campItems.size(), "campItems");
+}
+
 }  // namespace
 
 void SaveAndLoadDataManager::Awake() { SetKeyText(savedKeyText); }
@@ -99,6 +116,12 @@ bool SaveAndLoadDataManager::SaveData(const std::string& _fileName) {
     if (!path) return false;
     if (!hasKey_) {
       eng::log::Error("SaveAndLoadDataManager: no valid key; '" + fileName + "' was not written");
+      return false;
+    }
+    // A save next to settings that are not kept would not match them when the player comes back.
+    if (const eng::SettingsStore& store = Prefs::Store(); !store.saving()) {
+      eng::log::Error("SaveAndLoadDataManager: progress cannot be saved (" + store.unavailableReason() + "); '" +
+                      fileName + "' was not written");
       return false;
     }
 
@@ -145,9 +168,17 @@ bool SaveAndLoadDataManager::LoadData(const std::string& _fileName) {
       eng::log::Error("SaveAndLoadDataManager: no valid key; '" + fileName + "' was not read");
       return false;
     }
-    // A file that cannot be read now may be readable later, so it stays where it is.
-    const std::optional<Bytes> file = eng::ReadFileBytes(*path);
-    if (!file) return false;  // logged with the system's reason
+    // A file that cannot be read now may be readable later, so it stays where it is; so does
+    // anything that is not a file at all. Only one too large to be a save counts as damaged.
+    eng::ReadFailure failure = eng::ReadFailure::None;
+    std::string readError;
+    const std::optional<Bytes> file = eng::ReadFileBytes(*path, &readError, kMaxFileBytes, &failure);
+    if (!file) {
+      if (failure == eng::ReadFailure::TooLarge) {
+        KeepDamagedFileAside(*folder, fileName, "it is larger than " + std::to_string(kMaxFileBytes) + " bytes");
+      }
+      return false;  // logged with the system's reason
+    }
 
     std::string reason;
     if (file->size() < kIvSize) {
@@ -164,7 +195,7 @@ bool SaveAndLoadDataManager::LoadData(const std::string& _fileName) {
     const std::string_view text(reinterpret_cast<const char*>(plain->data()), plain->size());
     // Everything is parsed and checked into a record of its own before anything is restored.
     const std::optional<SaveableData> data = SaveableDataFromJson(WithoutByteOrderMark(text), reason);
-    if (!data) {
+    if (!data || !FitsTheScene(*data, reason)) {
       KeepDamagedFileAside(*folder, fileName, reason);
       return false;
     }
@@ -186,6 +217,12 @@ bool SaveAndLoadDataManager::DeleteData(const std::string& _filename) {
     return false;
   }
   return folder->Remove(fileName);
+}
+
+void SaveAndLoadDataManager::RemoveLeftoverTempFiles(const std::string& _fileName) {
+  const eng::DataFolder* folder = FolderOf(*this, "RemoveLeftoverTempFiles");
+  if (!folder) return;
+  if (const auto path = folder->path(FileNameOf(_fileName))) eng::RemoveLeftoverTempFiles(*path);
 }
 
 void SaveAndLoadDataManager::FillDataForSave(SaveableData& _saveableData) const {

@@ -8,8 +8,12 @@
 //
 // A save replaces the file atomically, so a failed write keeps the previous save. A file that cannot
 // be decrypted or parsed restores nothing, is logged once with the reason, and is kept aside as
-// "<file>.damaged-<unixtime>" so the next save does not destroy it.
+// "<file>.damaged-<unixtime>" so the next save does not destroy it. So is a file larger than
+// kMaxFileBytes, or one whose shop lists are longer than the scene's catalogue. Anything
+// that is not a regular file is refused and left alone. While the settings store cannot save,
+// nothing is written either: the file must still match the store the player comes back to.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,6 +26,8 @@ class SaveAndLoadDataManager : public Singleton<SaveAndLoadDataManager> {
   static constexpr std::string_view kFileExtension = ".Tovrane";
   // The base name every caller of the game uses.
   static constexpr std::string_view kGameSaveName = "Trailmoor";
+  // A real save is a few kilobytes; this leaves room for any catalogue a scene could hold.
+  static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
 
   // Configuration: set by the scene before the component wakes; must be 16 bytes of UTF-8.
   std::string savedKeyText;
@@ -39,6 +45,8 @@ class SaveAndLoadDataManager : public Singleton<SaveAndLoadDataManager> {
   bool LoadData(const std::string& _fileName);
   // True when the file existed and was removed; false when it is missing ("File Not Found ").
   bool DeleteData(const std::string& _filename);
+  // Removes the temporary files of saves that a kill interrupted; run at start, before any save.
+  void RemoveLeftoverTempFiles(const std::string& _fileName);
 
   // Copy between the record and the scene's managers.
   void FillDataForSave(SaveableData& _saveableData) const;

@@ -110,6 +110,24 @@ bool Read(const Json& o, const char* key, const std::string& at, bool& out, std:
   return true;
 }
 
+// A save's names come from the scene's catalogue; anything far longer is not one of them.
+constexpr std::size_t kMaxNameBytes = 256;
+
+bool Name(const Json& o, const std::string& at, std::string& out, std::string& reason) {
+  if (!Read(o, "name", at, out, reason)) return false;
+  if (out.size() <= kMaxNameBytes) return true;
+  reason = at + ".name is longer than " + std::to_string(kMaxNameBytes) + " bytes";
+  return false;
+}
+
+// Prices and indices count from 0: a negative one would pay the player or reach outside a list.
+bool NonNegative(const Json& o, const char* key, const std::string& at, int& out, std::string& reason) {
+  if (!Read(o, key, at, out, reason)) return false;
+  if (out >= 0) return true;
+  reason = at + "." + key + " is negative";
+  return false;
+}
+
 bool IsObject(const Json& j, const std::string& at, std::string& reason) {
   if (j.is_object()) return true;
   reason = at + " is not an object";
@@ -117,19 +135,19 @@ bool IsObject(const Json& j, const std::string& at, std::string& reason) {
 }
 
 bool Decode(const Json& j, const std::string& at, MaintenanceShopItem& i, std::string& r) {
-  return IsObject(j, at, r) && Read(j, "name", at, i.name, r) && Read(j, "itemPrice", at, i.itemPrice, r) &&
+  return IsObject(j, at, r) && Name(j, at, i.name, r) && NonNegative(j, "itemPrice", at, i.itemPrice, r) &&
          Read(j, "quantity", at, i.quantity, r) && Read(j, "isBaughted", at, i.isBaughted, r) &&
-         Read(j, "itemIndex", at, i.itemIndex, r);
+         NonNegative(j, "itemIndex", at, i.itemIndex, r);
 }
 
 bool Decode(const Json& j, const std::string& at, WeaponShopItem& i, std::string& r) {
-  return IsObject(j, at, r) && Read(j, "name", at, i.name, r) && Read(j, "itemPrice", at, i.itemPrice, r) &&
-         Read(j, "isBaughted", at, i.isBaughted, r) && Read(j, "weaponIndex", at, i.weaponIndex, r);
+  return IsObject(j, at, r) && Name(j, at, i.name, r) && NonNegative(j, "itemPrice", at, i.itemPrice, r) &&
+         Read(j, "isBaughted", at, i.isBaughted, r) && NonNegative(j, "weaponIndex", at, i.weaponIndex, r);
 }
 
 bool Decode(const Json& j, const std::string& at, CampShopItem& i, std::string& r) {
-  return IsObject(j, at, r) && Read(j, "name", at, i.name, r) && Read(j, "itemPrice", at, i.itemPrice, r) &&
-         Read(j, "isBaughted", at, i.isBaughted, r) && Read(j, "itemIndex", at, i.itemIndex, r);
+  return IsObject(j, at, r) && Name(j, at, i.name, r) && NonNegative(j, "itemPrice", at, i.itemPrice, r) &&
+         Read(j, "isBaughted", at, i.isBaughted, r) && NonNegative(j, "itemIndex", at, i.itemIndex, r);
 }
 
 bool Decode(const Json& j, const std::string& at, QuestStatus& s, std::string& r) {

@@ -24,5 +24,6 @@ struct SaveableData {
 std::string SaveableDataToJson(const SaveableData& data);
 
 // Parses the text and checks the shape of everything in it. On any problem nothing is returned and
-// `reason` names the first bad member, e.g. "weaponItems[2].itemPrice is not an integer".
+// `reason` names the first bad member, e.g. "weaponItems[2].itemPrice is not an integer". Negative
+// prices and indices and names longer than 256 bytes are refused like a wrong type.
 std::optional<SaveableData> SaveableDataFromJson(std::string_view text, std::string& reason);

@@ -16,6 +16,7 @@
 #include "platform/log/Log.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Engine.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/ui/Image.h"
 #include "platform/vehicle/VehicleSceneManager.h"
 #include "quests/QuestsManager.h"
@@ -44,6 +45,7 @@ constexpr float kFirstRepairPopUpDelay = 4.f;
 constexpr float kWelcomeBackDelay = 1.3f;
 
 const char* const kRepairMessage = "Your car health is getting lower repair your car";
+const char* const kCannotSaveMessage = "Progress cannot be saved: ";
 
 CarController* PlayerCar() {
   CarManager* cars = CarManager::Instance();
@@ -138,6 +140,15 @@ void LevelManager::Start() {
   _shopManager = ShopManager::Instance();
   if (Prefs::Get(PrefKeys::Movement_Tutorial) == 1) ShowInstruction(0, true);
   saveGameInternally();
+  // Told once per run, now rather than on the next start when the progress turns out to be gone.
+  if (eng::SettingsStore& store = Prefs::Store(); store.TakeUnavailableNotice()) {
+    conFigurePopupPanel(
+        kCannotSaveMessage + store.unavailableReason(), nullptr, false, 0, nullptr, false, 0,
+        [this](int) {
+          if (UIManager* ui = _UIManager.get()) SetActive(ui->popUpPanel, false);
+        },
+        true, 0, "");
+  }
   if (CarController* car = PlayerCar()) _rCCCarHandler = car->gameObject().GetComponent<RCCCarHandler>();
 
   // The interstitial timer and the review watch start here as well once the advert work brings them.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -19,6 +20,14 @@ bool Fail(std::string* error, std::string message) {
   log::Error(message);
   if (error != nullptr) *error = std::move(message);
   return false;
+}
+
+std::atomic<AtomicFileFault> g_fault{nullptr};
+
+// The errno a test wants this step to fail with, or 0.
+int InjectedFault(AtomicFileStep step) {
+  const AtomicFileFault fault = g_fault.load(std::memory_order_relaxed);
+  return fault != nullptr ? fault(step) : 0;
 }
 
 std::string SysError(int err) { return std::strerror(err) + std::string(" (errno ") + std::to_string(err) + ")"; }
@@ -57,6 +66,10 @@ bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, 
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = path;
     temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    if (const int err = InjectedFault(AtomicFileStep::Create)) {
+      errno = err;
+      break;
+    }
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -74,7 +87,9 @@ bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, 
 
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+    const int injected = InjectedFault(AtomicFileStep::Write);
+    if (injected != 0) errno = injected;
+    const ssize_t n = injected != 0 ? -1 : ::write(file.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return failAndClean(
@@ -82,8 +97,10 @@ bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, 
     }
     done += static_cast<std::size_t>(n);
   }
+  if (const int err = InjectedFault(AtomicFileStep::Sync)) return failAndClean("syncing failed", err);
   if (::fsync(file.get()) != 0) return failAndClean("syncing failed", errno);
   if (file.close() != 0) return failAndClean("closing failed", errno);
+  if (const int err = InjectedFault(AtomicFileStep::Rename)) return failAndClean("replacing the file failed", err);
   if (::rename(temp.c_str(), path.c_str()) != 0) return failAndClean("replacing the file failed", errno);
 
   // Make the rename itself durable. Filesystems that cannot sync folders say EINVAL; nothing to do.
@@ -95,39 +112,88 @@ bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, 
   return true;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadFileBytes(const fs::path& path, std::string* error) {
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const fs::path& path, std::string* error, std::size_t maxBytes,
+                                                      ReadFailure* failure) {
   const std::string what = "cannot read '" + path.string() + "': ";
-  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) {
-    Fail(error, what + SysError(errno));
+  const auto fail = [&](ReadFailure kind, const std::string& why) -> std::optional<std::vector<std::uint8_t>> {
+    if (failure != nullptr) *failure = kind;
+    Fail(error, what + why);
     return std::nullopt;
-  }
+  };
+  if (failure != nullptr) *failure = ReadFailure::None;
+  // Non-blocking, so that opening a FIFO returns at once and the check below can refuse it.
+  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return fail(ReadFailure::Unreadable, SysError(errno));
   struct stat st {};
-  if (::fstat(file.get(), &st) != 0) {
-    Fail(error, what + SysError(errno));
-    return std::nullopt;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    Fail(error, what + "it is a folder");
-    return std::nullopt;
-  }
+  if (::fstat(file.get(), &st) != 0) return fail(ReadFailure::Unreadable, SysError(errno));
+  if (S_ISDIR(st.st_mode)) return fail(ReadFailure::NotARegularFile, "it is a folder");
+  if (!S_ISREG(st.st_mode)) return fail(ReadFailure::NotARegularFile, "it is not a regular file");
+  const auto tooLarge = [&] {
+    return fail(ReadFailure::TooLarge, "it is larger than the " + std::to_string(maxBytes) + " bytes allowed");
+  };
+  if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge();
   std::vector<std::uint8_t> bytes;
   // The size is a hint only: the file may change while it is read, and some files report 0.
-  bytes.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
+  // One byte over the limit is read so that a file that grew past it is caught.
+  const std::size_t cap = maxBytes == std::numeric_limits<std::size_t>::max() ? maxBytes : maxBytes + 1;
+  bytes.resize(std::min(cap, st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{4096}));
   std::size_t done = 0;
   for (;;) {
-    if (done == bytes.size()) bytes.resize(bytes.size() * 2);
+    if (done == bytes.size()) {
+      if (bytes.size() >= cap) break;
+      bytes.resize(std::min(cap, bytes.size() * 2));
+    }
     const ssize_t n = ::read(file.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail(error, what + SysError(errno));
-      return std::nullopt;
+      return fail(ReadFailure::Unreadable, SysError(errno));
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
+  if (done > maxBytes) return tooLarge();
   bytes.resize(done);
   return bytes;
 }
+
+int RemoveLeftoverTempFiles(const fs::path& path) {
+  const fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  const std::string prefix = path.filename().string() + ".tmp-";
+  // Exactly the names WriteFileAtomic makes: "<name>.tmp-<digits>-<digits>".
+  const auto isTempName = [&prefix](const std::string& name) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+    int dashes = 0;
+    bool digitBefore = false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+      if (name[i] == '-' && digitBefore && dashes == 0) {
+        ++dashes;
+        digitBefore = false;
+      } else if (name[i] >= '0' && name[i] <= '9') {
+        digitBefore = true;
+      } else {
+        return false;
+      }
+    }
+    return dashes == 1 && digitBefore;
+  };
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!isTempName(name)) continue;
+    std::error_code typeEc;
+    if (!it->is_regular_file(typeEc) || it->is_symlink(typeEc)) continue;
+    std::error_code removeEc;
+    if (fs::remove(it->path(), removeEc)) {
+      ++removed;
+      log::Debug("removed '" + it->path().string() + "', left by an interrupted write");
+    } else if (removeEc) {
+      log::Error("cannot remove '" + it->path().string() + "', left by an interrupted write: " + removeEc.message());
+    }
+  }
+  return removed;
+}
+
+void SetAtomicFileFaultForTesting(AtomicFileFault fault) { g_fault.store(fault, std::memory_order_relaxed); }
 
 }  // namespace eng

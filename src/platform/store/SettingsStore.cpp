@@ -40,9 +40,28 @@ void SetCloseKeepsFiles(sqlite3* db, bool keep) {
   sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &flag);
 }
 
-bool IsBusy(int rc) {
-  const int primary = rc & 0xff;
-  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+// A full disk, a folder that cannot be written or a read error says nothing about the file's
+// content: moving a sound store aside for it would lose the player's progress. Such answers get a
+// reason for the player; every other answer means the content itself is bad (empty result).
+std::string UnavailableReason(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_FULL:
+      return "the disk is full";
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_AUTH:
+      return "the data folder cannot be written";
+    case SQLITE_IOERR:
+      return "the disk reported a read or write error";
+    case SQLITE_NOMEM:
+      return "the device is out of memory";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "another program is using the settings file";
+    default:
+      return {};
+  }
 }
 
 const char* StorageName(int columnType) {
@@ -134,11 +153,18 @@ int Exec(sqlite3* db, const char* sql, std::string* firstValue = nullptr) {
 
 std::unique_ptr<SettingsStore> SettingsStore::InMemory() { return std::unique_ptr<SettingsStore>(new SettingsStore()); }
 
+std::unique_ptr<SettingsStore> SettingsStore::Unavailable(const fs::path& dbPath, std::string playerReason) {
+  std::unique_ptr<SettingsStore> store(new SettingsStore());
+  store->path_ = dbPath;
+  store->unavailableReason_ = std::move(playerReason);
+  return store;
+}
+
 std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& dbPath) {
-  constexpr const char* kNotSaved = "; settings will not be saved this session";
+  constexpr const char* kNotSaved = "; nothing will be saved this session and the file is left as it is";
   if (dbPath.empty()) {
     log::Error(std::string("settings: no database path given") + kNotSaved);
-    return InMemory();
+    return Unavailable(dbPath, "no place to keep the settings was given");
   }
   std::error_code ec;
   const fs::path parent = dbPath.parent_path();
@@ -147,29 +173,46 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& dbPath) {
     if (ec) {
       log::Error("settings: cannot create folder " + Quoted(parent) + " for " + Quoted(dbPath) + ": " + ec.message() +
                  kNotSaved);
-      return InMemory();
+      return Unavailable(dbPath, "the data folder cannot be created");
     }
   }
   const fs::file_status st = fs::status(dbPath, ec);
   if (fs::exists(st) && !fs::is_regular_file(st)) {
     log::Error("settings: " + Quoted(dbPath) + " is not a regular file" + kNotSaved);
-    return InMemory();
+    return Unavailable(dbPath, "something other than a file is in the place of the settings file");
   }
+  const bool existed = Exists(dbPath);
+  const fs::path wal = WithSuffix(dbPath, "-wal");
+  // SQLite takes an empty file for a new database; with nothing in a WAL either, it held no store
+  // that can be read, and the player's save must not be wiped as if this were a new installation.
+  const bool emptyFile = existed && fs::file_size(dbPath, ec) == 0 && !ec && (!Exists(wal) || fs::file_size(wal, ec) == 0);
 
   std::unique_ptr<SettingsStore> store(new SettingsStore());
   std::string reason;
-  const OpenFailure failure = store->OpenDb(dbPath, &reason);
+  std::string playerReason;
+  OpenFailure failure = OpenFailure::Damaged;
+  if (emptyFile) {
+    reason = "the file is empty";
+  } else {
+    failure = store->OpenDb(dbPath, &reason, &playerReason);
+  }
   if (failure == OpenFailure::None) {
     log::Debug("settings: opened " + Quoted(dbPath) + " with " + std::to_string(store->records_.size()) + " keys");
     return store;
   }
-  if (failure == OpenFailure::Busy) {
-    log::Error("settings: " + Quoted(dbPath) + " is in use by another process (" + reason + ")" + kNotSaved);
-    return InMemory();
+  if (failure == OpenFailure::Unavailable) {
+    log::Error("settings: cannot use " + Quoted(dbPath) + " (" + reason + ")" + kNotSaved);
+    // A file this attempt created itself holds nothing; leaving it would look like damage next time.
+    if (!existed) {
+      for (const fs::path& p : {dbPath, wal, WithSuffix(dbPath, "-shm")}) {
+        if (Exists(p) && fs::file_size(p, ec) == 0 && !ec) fs::remove(p, ec);
+      }
+    }
+    return Unavailable(dbPath, playerReason);
   }
   if (!Exists(dbPath)) {
     log::Error("settings: cannot create " + Quoted(dbPath) + " (" + reason + ")" + kNotSaved);
-    return InMemory();
+    return Unavailable(dbPath, "the settings file cannot be created");
   }
 
   const std::string damaged = "settings: " + Quoted(dbPath) + " is damaged or unreadable (" + reason + ")";
@@ -177,25 +220,32 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& dbPath) {
   std::string moveError;
   if (!MoveAside(dbPath, &aside, &moveError)) {
     log::Error(damaged + " and could not be moved aside (" + moveError + ")" + kNotSaved);
-    return InMemory();
+    return Unavailable(dbPath, "the settings file is damaged and cannot be moved aside");
   }
   std::string freshReason;
-  if (store->OpenDb(dbPath, &freshReason) != OpenFailure::None) {
+  std::string freshPlayerReason;
+  if (store->OpenDb(dbPath, &freshReason, &freshPlayerReason) != OpenFailure::None) {
     log::Error(damaged + "; moved it aside to " + Quoted(aside) + " but cannot create a new one (" + freshReason + ")" +
                kNotSaved);
-    return InMemory();
+    return Unavailable(dbPath, freshPlayerReason.empty() ? "a new settings file cannot be made" : freshPlayerReason);
   }
   log::Error(damaged + "; moved it aside to " + Quoted(aside) + " and started with empty settings");
+  store->replacedDamaged_ = true;
   return store;
 }
 
-SettingsStore::OpenFailure SettingsStore::OpenDb(const fs::path& dbPath, std::string* reason) {
-  const auto fail = [&](int rc, const char* what) {
-    *reason = std::string(what) + ": " + SqliteReason(db_, rc);
+SettingsStore::OpenFailure SettingsStore::OpenDb(const fs::path& dbPath, std::string* reason,
+                                                 std::string* playerReason) {
+  const auto failWith = [&](std::string why, std::string forPlayer) {
+    *reason = std::move(why);
+    *playerReason = std::move(forPlayer);
     CloseDb();
     records_.clear();
     index_.clear();
-    return IsBusy(rc) ? OpenFailure::Busy : OpenFailure::Damaged;
+    return playerReason->empty() ? OpenFailure::Damaged : OpenFailure::Unavailable;
+  };
+  const auto fail = [&](int rc, const char* what) {
+    return failWith(std::string(what) + ": " + SqliteReason(db_, rc), UnavailableReason(rc));
   };
 
   int rc =
@@ -242,6 +292,16 @@ SettingsStore::OpenFailure SettingsStore::OpenDb(const fs::path& dbPath, std::st
   if (rc != SQLITE_OK) return fail(rc, "cannot read");
   const bool haveTable = tables != "0";
   if (haveTable && (rc = prepareStatements()) != SQLITE_OK) return fail(rc, "unexpected settings table layout");
+  if (!haveTable) {
+    std::string otherTables;
+    if ((rc = Exec(db_, "SELECT count(*) FROM sqlite_master", &otherTables)) != SQLITE_OK) return fail(rc, "cannot read");
+    if (otherTables != "0") {
+      return failWith("it is a database of other tables, with no settings table",
+                      "the settings file belongs to another program");
+    }
+  }
+  // A read-only file opens without complaint and would fail every flush; say so now instead.
+  if (sqlite3_db_readonly(db_, "main") == 1) return failWith("the file is read-only", "the settings file is read-only");
 
   // WAL + NORMAL: a commit is a plain append with no fsync, and a killed process can never
   // leave a half-written database; only a power cut can drop the last commits.
@@ -591,6 +651,7 @@ void SettingsStore::setFlushInterval(double seconds) {
 }
 
 void SettingsStore::Tick(double realSeconds) {
+  if (!saving()) return;  // reported once at open; retrying could only overwrite the player's file
   if (!std::isfinite(realSeconds)) return;  // a broken clock must not turn into a flush per frame
   if (!tickBaseKnown_ || realSeconds < lastFlushAt_) {
     lastFlushAt_ = realSeconds;
@@ -606,6 +667,7 @@ void SettingsStore::Tick(double realSeconds) {
 
 bool SettingsStore::Flush() {
   tickBaseKnown_ = false;  // the next Tick starts a new interval
+  if (!saving()) return false;
   if (dirty_.empty() && !wipePending_) return true;
   if (db_ == nullptr) {
     ForgetFlushed();

@@ -25,12 +25,15 @@ class SettingsStore {
   enum class ValueType { Int, Float, String };
 
   // Opens or creates the database at dbPath (parent folders are created) and loads every value.
-  // A damaged or unreadable file is moved aside as "<name>.damaged-<unixtime>" (with its -wal and
-  // -shm files) and an empty store starts in its place. Returns an in-memory store, never null,
-  // when no database can be created at all. Errors are logged.
+  // A damaged file (not a database, broken pages, an empty file, our table in a layout this build
+  // does not know) is moved aside as "<name>.damaged-<unixtime>" (with its -wal and -shm files) and
+  // an empty store starts in its place (replacedDamaged()). A store that cannot be used without
+  // being damaged (a full disk, a read-only folder, read errors, a folder in its place, another
+  // program's database, another process holding it) is left exactly as it is: the result is an
+  // unavailable store (saving() false) that keeps values in memory and never writes. Never null;
+  // errors are logged.
   static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& dbPath);
-  // A store with no file behind it (unit tests, fallback): Flush() marks changes saved and
-  // touches nothing.
+  // A store with no file behind it (unit tests): Flush() marks changes saved and touches nothing.
   static std::unique_ptr<SettingsStore> InMemory();
 
   ~SettingsStore();
@@ -56,7 +59,8 @@ class SettingsStore {
   // and at least flushInterval() has passed since the last flush.
   void Tick(double realSeconds);
   // Writes every pending change in one transaction. On failure the error is logged, the changes
-  // stay pending for the next attempt, and false is returned.
+  // stay pending for the next attempt, and false is returned. An unavailable store returns false
+  // without trying: what it holds started from nothing and would overwrite the player's file.
   bool Flush();
   // Keys whose change has not been written yet (deletions included).
   std::size_t DirtyCount() const { return dirty_.size(); }
@@ -71,9 +75,23 @@ class SettingsStore {
   // (floats by bit pattern). Pending changes count: it describes what the game sees.
   std::uint64_t ContentHash() const;
 
-  // The database file, or empty for an in-memory store.
+  // The database file (the one that could not be opened, for an unavailable store), or empty for
+  // a store made by InMemory().
   const std::filesystem::path& path() const { return path_; }
   bool inMemory() const { return db_ == nullptr; }
+  // False when Open() could not use its file; the file then stays untouched for this session and
+  // the next Open() tries again. unavailableReason() says why in words fit for the player.
+  bool saving() const { return unavailableReason_.empty(); }
+  const std::string& unavailableReason() const { return unavailableReason_; }
+  // True when Open() found the file damaged, kept it aside and started an empty store: the store
+  // is new, but the player's other files are not those of a new installation.
+  bool replacedDamaged() const { return replacedDamaged_; }
+  // True the first time it is called on an unavailable store, so the player is told once per run.
+  bool TakeUnavailableNotice() {
+    const bool first = !saving() && !unavailableNoticeTaken_;
+    unavailableNoticeTaken_ = unavailableNoticeTaken_ || first;
+    return first;
+  }
 
  private:
   // Values live in one dense array; a small open-addressing index maps keys to them. Deleted
@@ -94,7 +112,7 @@ class SettingsStore {
     std::uint32_t tag = 0;     // high half of the key's hash, to skip most key compares
     std::uint32_t record = 0;  // index into records_ plus one; 0 marks an empty slot
   };
-  enum class OpenFailure { None, Damaged, Busy };
+  enum class OpenFailure { None, Damaged, Unavailable };
 
   SettingsStore() = default;
 
@@ -110,7 +128,8 @@ class SettingsStore {
   bool WriteDirty(std::string* error);
   void ForgetFlushed();
 
-  OpenFailure OpenDb(const std::filesystem::path& dbPath, std::string* reason);
+  static std::unique_ptr<SettingsStore> Unavailable(const std::filesystem::path& dbPath, std::string playerReason);
+  OpenFailure OpenDb(const std::filesystem::path& dbPath, std::string* reason, std::string* playerReason);
   void CloseDb();
 
   std::vector<Record> records_;
@@ -123,6 +142,9 @@ class SettingsStore {
   bool tickBaseKnown_ = false;  // the next Tick() sets lastFlushAt_ (first tick, manual Flush)
 
   std::filesystem::path path_;
+  std::string unavailableReason_;
+  bool replacedDamaged_ = false;
+  bool unavailableNoticeTaken_ = false;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
