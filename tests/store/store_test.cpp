@@ -23,6 +23,7 @@
 #include "platform/log/Log.h"
 #include "platform/store/DataFolder.h"
 #include "platform/store/SettingsStore.h"
+#include "store/FaultVfs.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -507,8 +508,19 @@ TEST_F(SettingsStoreFileTest, FailedFlushKeepsChangesForTheNextAttempt) {
          ::signal(SIGXFSZ, savedHandler);
        }},
   };
+  fault_vfs::FaultVfs vfs;
+  const Fault vfsFaults[] = {
+      {"the disk fills up while the WAL grows", [&] { vfs.Fail(fault_vfs::Op::Write, SQLITE_FULL, "-wal"); },
+       [&] { vfs.Clear(); }},
+      {"syncing reports an I/O error", [&] { vfs.Fail(fault_vfs::Op::Sync, SQLITE_IOERR_FSYNC); }, [&] { vfs.Clear(); }},
+      {"the folder turns read-only", [&] { vfs.Fail(fault_vfs::Op::Write, SQLITE_READONLY); }, [&] { vfs.Clear(); }},
+  };
+  std::vector<const Fault*> all;
+  for (const Fault& f : faults) all.push_back(&f);
+  for (const Fault& f : vfsFaults) all.push_back(&f);
   int round = 0;
-  for (const Fault& fault : faults) {
+  for (const Fault* faultPtr : all) {
+    const Fault& fault = *faultPtr;
     SCOPED_TRACE(fault.name);
     ++round;
     auto s = SettingsStore::Open(db_);
@@ -550,6 +562,7 @@ TEST_F(SettingsStoreFileTest, DamagedDatabaseIsKeptAsideAndReplacedByAnEmptyOne)
     const char* reason;
   };
   const Case cases[] = {
+      {"empty file", [&] { WriteAll(db_, ""); }, "the file is empty"},
       {"not a database", [&] { WriteAll(db_, std::string(3000, '#') + "not sqlite"); }, "not a database"},
       {"not a database, with a wal",
        [&] {
@@ -582,6 +595,8 @@ TEST_F(SettingsStoreFileTest, DamagedDatabaseIsKeptAsideAndReplacedByAnEmptyOne)
     auto s = SettingsStore::Open(db_);
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(s->inMemory());
+    EXPECT_TRUE(s->saving());
+    EXPECT_TRUE(s->replacedDamaged());
     EXPECT_TRUE(s->Keys().empty());
     ASSERT_EQ(logs.errorLines().size(), 1u) << logs.joined(LogLevel::Error);
     EXPECT_TRUE(logs.contains(LogLevel::Error, db_.string()));
@@ -678,6 +693,97 @@ TEST_F(SettingsStoreFileTest, FallsBackToMemoryWhenNoDatabaseCanBeMade) {
   }
   EXPECT_TRUE(fs::exists(dir_ / "folder.db" / "inside"));
   EXPECT_EQ(ReadAll(dir_ / "plainfile"), "x");
+}
+
+// A store that cannot be used for a reason outside the file (a full disk, a folder that cannot be
+// written, read errors, another program's database) is neither moved aside nor written: the file is
+// the player's progress and will open again once the reason is gone.
+TEST_F(SettingsStoreFileTest, StoreThatCannotBeUsedIsLeftExactlyAsItWas) {
+  using fault_vfs::Op;
+  struct Case {
+    const char* name;
+    bool ours;  // the file holds this game's settings (not another program's database)
+    std::function<void(fault_vfs::FaultVfs&)> fault;
+    const char* playerReason;
+  };
+  const Case cases[] = {
+      {"the file cannot be opened", true, [](auto& v) { v.Fail(Op::Open, SQLITE_CANTOPEN, "settings.db"); },
+       "cannot be written"},
+      {"the folder is read-only, so no WAL can be made", true, [](auto& v) { v.Fail(Op::Open, SQLITE_CANTOPEN, "-wal"); },
+       "cannot be written"},
+      {"the disk is too full for the -shm index", true, [](auto& v) { v.Fail(Op::ShmMap, SQLITE_FULL, "-shm"); },
+       "disk is full"},
+      {"reading fails", true, [](auto& v) { v.Fail(Op::Read, SQLITE_IOERR_READ, "settings.db"); },
+       "read or write error"},
+      {"a database of other tables", false, [](auto&) {}, "belongs to another program"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+    if (c.ours) {
+      auto s = SettingsStore::Open(db_);
+      s->SetInt("cash", 1234);
+    } else {
+      RawExec(db_, "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('keep me');");
+    }
+    std::map<std::string, std::optional<std::string>> before;
+    for (const auto& e : fs::directory_iterator(dir_.path())) before[e.path().filename()] = ReadAll(e.path());
+
+    {
+      fault_vfs::FaultVfs vfs;
+      c.fault(vfs);
+      eng::LogCapture logs;
+      auto s = SettingsStore::Open(db_);
+      ASSERT_NE(s, nullptr);
+      EXPECT_FALSE(s->saving());
+      EXPECT_FALSE(s->replacedDamaged());
+      EXPECT_NE(s->unavailableReason().find(c.playerReason), std::string::npos) << s->unavailableReason();
+      ASSERT_EQ(logs.errorLines().size(), 1u) << logs.joined(LogLevel::Error);
+      EXPECT_TRUE(logs.contains(LogLevel::Error, db_.string()));
+      if (c.ours) EXPECT_GT(vfs.failures(), 0);
+      s->SetInt("cash", 1);
+      s->Tick(0.0);
+      s->Tick(100.0);
+      EXPECT_FALSE(s->Flush());
+      EXPECT_TRUE(s->TakeUnavailableNotice());
+      EXPECT_FALSE(s->TakeUnavailableNotice()) << "the player is told once";
+    }
+    std::map<std::string, std::optional<std::string>> after;
+    for (const auto& e : fs::directory_iterator(dir_.path())) after[e.path().filename()] = ReadAll(e.path());
+    EXPECT_TRUE(after == before) << "files were added, removed or changed";
+
+    // Once the fault is gone the same file opens with the player's values.
+    if (c.ours) {
+      auto s = SettingsStore::Open(db_);
+      EXPECT_TRUE(s->saving());
+      EXPECT_EQ(s->GetInt("cash"), 1234);
+    }
+  }
+}
+
+// On a first start that cannot make its file, nothing is left behind that would look like damage.
+TEST_F(SettingsStoreFileTest, FailedFirstOpenLeavesNoFileBehind) {
+  using fault_vfs::Op;
+  const std::pair<const char*, std::function<void(fault_vfs::FaultVfs&)>> cases[] = {
+      {"the folder cannot be written", [](auto& v) { v.Fail(Op::Open, SQLITE_CANTOPEN); }},
+      {"the disk is full", [](auto& v) { v.Fail(Op::Write, SQLITE_FULL); }},
+  };
+  for (const auto& [name, fault] : cases) {
+    SCOPED_TRACE(name);
+    {
+      fault_vfs::FaultVfs vfs;
+      fault(vfs);
+      eng::LogCapture logs;
+      auto s = SettingsStore::Open(db_);
+      EXPECT_FALSE(s->saving());
+      EXPECT_GT(vfs.failures(), 0);
+    }
+    EXPECT_TRUE(fs::is_empty(dir_.path())) << fs::directory_iterator(dir_.path())->path();
+    EXPECT_TRUE(SettingsStore::Open(db_)->saving());
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -40,6 +40,8 @@ void SetCloseKeepsFiles(sqlite3* db, bool keep) {
   sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &flag);
 }
 
+constexpr const char* kBusyReason = "another program is using the settings file";
+
 // A full disk, a folder that cannot be written or a read error says nothing about the file's
 // content: moving a sound store aside for it would lose the player's progress. Such answers get a
 // reason for the player; every other answer means the content itself is bad (empty result).
@@ -58,7 +60,7 @@ std::string UnavailableReason(int rc) {
       return "the device is out of memory";
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return "another program is using the settings file";
+      return kBusyReason;
     default:
       return {};
   }
@@ -183,6 +185,9 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& dbPath) {
   }
   const bool existed = Exists(dbPath);
   const fs::path wal = WithSuffix(dbPath, "-wal");
+  const fs::path shm = WithSuffix(dbPath, "-shm");
+  const bool walExisted = Exists(wal);
+  const bool shmExisted = Exists(shm);
   // SQLite takes an empty file for a new database; with nothing in a WAL either, it held no store
   // that can be read, and the player's save must not be wiped as if this were a new installation.
   const bool emptyFile = existed && fs::file_size(dbPath, ec) == 0 && !ec && (!Exists(wal) || fs::file_size(wal, ec) == 0);
@@ -202,10 +207,12 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& dbPath) {
   }
   if (failure == OpenFailure::Unavailable) {
     log::Error("settings: cannot use " + Quoted(dbPath) + " (" + reason + ")" + kNotSaved);
-    // A file this attempt created itself holds nothing; leaving it would look like damage next time.
-    if (!existed) {
-      for (const fs::path& p : {dbPath, wal, WithSuffix(dbPath, "-shm")}) {
-        if (Exists(p) && fs::file_size(p, ec) == 0 && !ec) fs::remove(p, ec);
+    // Empty files this attempt created hold nothing; left behind, an empty database would look like
+    // damage next time. Another process's companions are its own, so a busy store keeps them.
+    if (playerReason != kBusyReason) {
+      const std::pair<const fs::path*, bool> made[] = {{&dbPath, !existed}, {&wal, !walExisted}, {&shm, !shmExisted}};
+      for (const auto& [p, createdNow] : made) {
+        if (createdNow && Exists(*p) && fs::file_size(*p, ec) == 0 && !ec) fs::remove(*p, ec);
       }
     }
     return Unavailable(dbPath, playerReason);
