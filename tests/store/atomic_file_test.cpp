@@ -20,6 +20,14 @@
 namespace {
 namespace fs = std::filesystem;
 
+// The one step the injected fault fails, and the errno it fails with.
+struct InjectedFault {
+  eng::AtomicFileStep step;
+  int err;
+};
+InjectedFault g_injected{};
+int FailTheChosenStep(eng::AtomicFileStep step) { return step == g_injected.step ? g_injected.err : 0; }
+
 class AtomicFileTest : public ::testing::Test {
  protected:
   AtomicFileTest() {
@@ -113,7 +121,24 @@ TEST_F(AtomicFileTest, FailureLeavesTheOldFileIntactAndExplainsWhy) {
        },
        "File too large", true},
   };
-  for (const Case& c : cases) {
+  // The system's answers at each step, as a full disk, a failing disk or a read-only folder give them.
+  const auto inject = [&](eng::AtomicFileStep step, int err) {
+    return [&, step, err] {
+      ASSERT_TRUE(eng::WriteFileAtomic(save, oldBytes));
+      g_injected = {step, err};
+      eng::SetAtomicFileFaultForTesting(&FailTheChosenStep);
+    };
+  };
+  const auto uninject = [] { eng::SetAtomicFileFaultForTesting(nullptr); };
+  const Case injected[] = {
+      {"the folder is read-only", save, inject(eng::AtomicFileStep::Create, EACCES), uninject, "Permission denied", true},
+      {"the disk is full", save, inject(eng::AtomicFileStep::Write, ENOSPC), uninject, "No space left on device", true},
+      {"syncing fails", save, inject(eng::AtomicFileStep::Sync, EIO), uninject, "Input/output error", true},
+      {"replacing is refused", save, inject(eng::AtomicFileStep::Rename, EACCES), uninject, "Permission denied", true},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(injected), std::end(injected));
+  for (const Case& c : all) {
     SCOPED_TRACE(c.name);
     c.prepare();
     const auto prepared = FilesIn(dir_);
@@ -136,19 +161,56 @@ TEST_F(AtomicFileTest, FailureLeavesTheOldFileIntactAndExplainsWhy) {
 }
 
 TEST_F(AtomicFileTest, ReadFailuresExplainWhy) {
-  const std::pair<fs::path, const char*> cases[] = {
-      {dir_ / "absent.sav", "No such file or directory"},
-      {dir_, "folder"},
+  // A FIFO would block the reader for ever and /dev/zero never ends: only regular files are read.
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.sav").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "zero.sav");
+  std::ofstream(dir_ / "big.sav") << std::string(5000, 'x');
+  using eng::ReadFailure;
+  struct Case {
+    fs::path path;
+    std::size_t maxBytes;
+    ReadFailure failure;
+    const char* reason;
   };
-  for (const auto& [path, reason] : cases) {
-    SCOPED_TRACE(path.string());
+  const Case cases[] = {
+      {dir_ / "absent.sav", 1 << 20, ReadFailure::Unreadable, "No such file or directory"},
+      {dir_, 1 << 20, ReadFailure::NotARegularFile, "folder"},
+      {dir_ / "fifo.sav", 1 << 20, ReadFailure::NotARegularFile, "not a regular file"},
+      {dir_ / "zero.sav", 1 << 20, ReadFailure::NotARegularFile, "not a regular file"},
+      {dir_ / "big.sav", 4999, ReadFailure::TooLarge, "larger than the 4999 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
     eng::LogCapture logs;
     std::string error;
-    EXPECT_FALSE(eng::ReadFileBytes(path, &error).has_value());
-    EXPECT_NE(error.find(path.string()), std::string::npos) << error;
-    EXPECT_NE(error.find(reason), std::string::npos) << error;
+    ReadFailure failure = ReadFailure::None;
+    EXPECT_FALSE(eng::ReadFileBytes(c.path, &error, c.maxBytes, &failure).has_value());
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_NE(error.find(c.path.string()), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     EXPECT_EQ(logs.errorLines().size(), 1u);
   }
+  // Exactly at the limit is fine.
+  const auto exact = eng::ReadFileBytes(dir_ / "big.sav", nullptr, 5000);
+  ASSERT_TRUE(exact.has_value());
+  EXPECT_EQ(exact->size(), 5000u);
+}
+
+TEST_F(AtomicFileTest, LeftoverTemporariesOfAKilledWriteAreRemovedAndNothingElse) {
+  const fs::path save = dir_ / "Game.sav";
+  const std::vector<std::string> leftovers = {"Game.sav.tmp-123-0", "Game.sav.tmp-4567-89"};
+  const std::vector<std::string> others = {"Game.sav",          "Game.sav.tmp-12",      "Game.sav.tmp-1-2-3",
+                                           "Game.sav.tmp-x-1",  "Game.sav.tmp-1-",      "Other.sav.tmp-1-2",
+                                           "Game.sav.damaged-1"};
+  for (const auto& name : leftovers) std::ofstream(dir_ / name) << "partial";
+  for (const auto& name : others) std::ofstream(dir_ / name) << "keep";
+  fs::create_directories(dir_ / "Game.sav.tmp-5-6");  // not a file the writer makes
+
+  EXPECT_EQ(eng::RemoveLeftoverTempFiles(save), 2);
+  std::vector<std::string> expected = others;
+  expected.push_back("Game.sav.tmp-5-6");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FilesIn(dir_), expected);
 }
 
 }  // namespace
