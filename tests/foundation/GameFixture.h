@@ -35,6 +35,15 @@ inline void WriteBytes(const std::filesystem::path& p, const std::vector<std::ui
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+inline std::vector<std::string> FilesWithPrefix(const std::filesystem::path& dir, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) out.push_back(name);
+  }
+  return out;
+}
+
 class GameFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,14 +73,7 @@ class GameFixture : public ::testing::Test {
   const std::filesystem::path& dir() const { return dir_; }
   std::filesystem::path savePath() const { return dir_ / "Trailmoor.Tovrane"; }
 
-  std::vector<std::string> FilesStartingWith(const std::string& prefix) const {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir_)) {
-      const std::string name = e.path().filename().string();
-      if (name.rfind(prefix, 0) == 0) out.push_back(name);
-    }
-    return out;
-  }
+  std::vector<std::string> FilesStartingWith(const std::string& prefix) const { return FilesWithPrefix(dir_, prefix); }
 
   std::filesystem::path dir_;
   std::unique_ptr<eng::DataFolder> folder_;
