@@ -2,7 +2,10 @@
 // damaged or unwritable files that must never cost the player data.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,6 +49,16 @@ std::string OpenFile(const Bytes& file, const Key& key = kSceneKey) {
   auto plain = Aes128Cbc::Decrypt(key, std::span<const std::uint8_t, 16>(file.data(), 16),
                                   std::span(file).subspan(16));
   return plain ? std::string(plain->begin(), plain->end()) : std::string("<does not decrypt>");
+}
+
+// A save text with `n` well-formed weapons.
+std::string WeaponsText(std::size_t n) {
+  std::string items;
+  for (std::size_t i = 0; i < n; ++i) {
+    items += (i ? "," : "") + std::string(R"({"name":"W","itemPrice":1,"isBaughted":true,"weaponIndex":)") +
+             std::to_string(i) + "}";
+  }
+  return R"({"weaponItems":[)" + items + "]}";
 }
 
 std::vector<QuestStatus> Statuses() {
@@ -180,6 +193,17 @@ TEST_F(SaveFile, DamagedFileRestoresNothingLogsOneLineAndIsKeptAsideForTheNextSa
        SealText(R"({"weaponItems":[{"name":"Knife","itemPrice":3000000000,"isBaughted":true,"weaponIndex":1}]})"),
        "weaponItems[0].itemPrice is out of range"},
       {"item of the wrong kind", SealText(R"({"questsStatus":[true]})"), "questsStatus[0] is not an object"},
+      {"negative price",
+       SealText(R"({"weaponItems":[{"name":"Knife","itemPrice":-500,"isBaughted":false,"weaponIndex":1}]})"),
+       "weaponItems[0].itemPrice is negative"},
+      {"negative index",
+       SealText(R"({"campItems":[{"name":"Tent","itemPrice":5,"isBaughted":true,"itemIndex":-1}]})"),
+       "campItems[0].itemIndex is negative"},
+      {"name far too long",
+       SealText(R"({"weaponItems":[{"name":")" + std::string(300, 'k') + R"(","itemPrice":1,"isBaughted":true,"weaponIndex":1}]})"),
+       "weaponItems[0].name is longer than 256 bytes"},
+      {"more weapons than the catalogue", SealText(WeaponsText(scenes::DefaultGameplayValues().weaponItems.size() + 1)),
+       "weaponItems holds"},
   };
   const auto& scene = scenes::DefaultGameplayValues();
   for (const Case& c : cases) {
@@ -209,6 +233,49 @@ TEST_F(SaveFile, DamagedFileRestoresNothingLogsOneLineAndIsKeptAsideForTheNextSa
     EXPECT_TRUE(saves().LoadData("Trailmoor"));
     EXPECT_EQ(ReadBytes(dir() / aside[0]), c.file);
   }
+}
+
+// Something that is not a save file in its place must neither hang the start nor fill the memory.
+TEST_F(SaveFile, OnlyARegularFileOfSaneSizeIsRead) {
+  const auto& scene = scenes::DefaultGameplayValues();
+  struct Case {
+    const char* name;
+    std::function<void()> place;
+    bool keptAside;  // a file too large to be a save is damaged; a FIFO or a device is not a file
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(savePath().c_str(), 0600), 0); }, false, "not a regular file"},
+      {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", savePath()); }, false,
+       "not a regular file"},
+      {"a file over the limit",
+       [&] {
+         Bytes big = SealText(WeaponsText(1));
+         big.resize(SaveAndLoadDataManager::kMaxFileBytes + 16, 0);
+         WriteBytes(savePath(), big);
+       },
+       true, "larger than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir());
+    std::filesystem::create_directories(dir());
+    c.place();
+    eng::LogCapture logs;
+    EXPECT_FALSE(saves().LoadData("Trailmoor"));
+    EXPECT_TRUE(logs.contains(eng::LogLevel::Error, c.reason)) << logs.joined(eng::LogLevel::Error);
+    EXPECT_EQ(shop().weaponItems, scene.weaponItems);
+    EXPECT_EQ(FilesStartingWith("Trailmoor.Tovrane.damaged-").size(), c.keptAside ? 1u : 0u);
+  }
+}
+
+TEST_F(SaveFile, StartUpRemovesTheTemporariesOfAnInterruptedSave) {
+  const std::vector<std::string> leftovers = {"Trailmoor.Tovrane.tmp-4242-0", "Trailmoor.Tovrane.tmp-17-3"};
+  for (const auto& name : leftovers) WriteBytes(dir() / name, Bytes(40, 1));
+  WriteBytes(dir() / "Trailmoor.Tovrane.tmp-notes", Bytes(3, 2));
+  StartGameplay();
+  EXPECT_EQ(FilesStartingWith("Trailmoor.Tovrane.tmp-"), std::vector<std::string>{"Trailmoor.Tovrane.tmp-notes"});
+  EXPECT_TRUE(saves().LoadData("Trailmoor"));
 }
 
 TEST_F(SaveFile, StartUpKeepsEveryDamagedFileAside) {
