@@ -20,6 +20,7 @@
 #include "gameplay/LevelManager.h"
 #include "platform/log/Log.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "scenario/GameHost.h"
 #include "scenes/GameScenes.h"
@@ -59,6 +60,14 @@ class GameRun {
     Frames(120);  // past the store's once-a-second flush
   }
   bool End() { return host_->Shutdown(); }
+  // The pop-up's okay button, as a tap would press it.
+  bool PressPopUpOkay() {
+    eng::GameObject* okay = UIManager::Instance()->popUpPanel->child(1)->child(1)->child(0);
+    eng::Button* button = okay->activeInHierarchy() ? okay->GetComponent<eng::Button>() : nullptr;
+    if (!button) return false;
+    eng::Engine::DeferScope defer(host_->engine());
+    return button->Click();
+  }
   eng::SettingsStore& store() { return host_->settings(); }
   std::string PopUpText() {
     eng::GameObject* popUp = UIManager::Instance()->popUpPanel.get();
@@ -159,6 +168,9 @@ TEST_F(StorageFaults, PreviousProgressSurvivesEveryFaultAndTheFailureIsReported)
       if (c.expect == Expect::Unavailable) {
         EXPECT_FALSE(run.store().saving());
         EXPECT_EQ(run.PopUpText().rfind(c.reported, 0), 0u) << run.PopUpText();
+        EXPECT_TRUE(run.PressPopUpOkay());
+        run.Frames(1);
+        EXPECT_EQ(run.PopUpText(), "") << "the okay button closes the notice";
       }
       run.PlayAndSave(kCash + 1);
       ended = run.End();
