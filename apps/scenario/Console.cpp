@@ -8,6 +8,13 @@
 namespace scenario {
 namespace {
 
+scenario::Console::Reply Refused(std::string why) {
+  scenario::Console::Reply r;
+  r.ok = false;
+  r.lines.push_back(std::move(why));
+  return r;
+}
+
 RunOptions Captured(RunOptions options, std::ostream& out) {
   options.out = &out;
   options.err = &out;
@@ -26,20 +33,20 @@ Console::Reply Console::Execute(std::string_view line) {
     reply = Run(line);
   } catch (const std::exception& e) {
     // Nothing typed here may take the game down: an unexpected failure is a printed error too.
-    reply = {false, {std::string("error: ") + e.what()}};
+    reply = Refused(std::string("error: ") + e.what());
   }
   const auto& errors = logs_.errorLines();
-  for (std::size_t i = errorsBefore; i < errors.size(); ++i) reply.lines.push_back("log: " + errors[i]);
+  for (std::size_t i = errorsBefore; i < errors.size(); ++i) reply.logged.push_back("log: " + errors[i]);
   return reply;
 }
 
 Console::Reply Console::Run(std::string_view line) {
   ++lineNumber_;
-  if (runner_.stopped() || runner_.host().ended()) return {false, {"the game has ended"}};
+  if (runner_.stopped() || runner_.host().ended()) return Refused("the game has ended");
   std::size_t codeEnd = 0;
   std::string error;
   const auto tokens = Lex(line, &codeEnd, &error);
-  if (!tokens) return {false, {error}};
+  if (!tokens) return Refused(error);
   if (tokens->empty()) return {};
 
   // A name alone reads it.
@@ -48,15 +55,17 @@ Console::Reply Console::Run(std::string_view line) {
     std::string why;
     if (auto name = ParseName(head.text, &why)) {
       try {
-        return {true, {name->text + " = " + eng::ToText(runner_.resolver().Read(*name))}};
+        Reply r;
+        r.lines.push_back(name->text + " = " + eng::ToText(runner_.resolver().Read(*name)));
+        return r;
       } catch (const RunError& e) {
-        return {false, {e.what()}};
+        return Refused(e.what());
       }
     }
   }
 
   LineResult parsed = ParseLine(line, lineNumber_);
-  if (parsed.error) return {false, {*parsed.error}};
+  if (parsed.error) return Refused(*parsed.error);
   if (!parsed.command) return {};
   const int failedBefore = runner_.result().failed;
   out_.str({});

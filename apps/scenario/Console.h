@@ -27,6 +27,7 @@ class Console {
   struct Reply {
     bool ok = true;                  // false: the line could not run, or an expectation failed
     std::vector<std::string> lines;  // what to print under the line
+    std::vector<std::string> logged;  // error lines the game logged while it ran
   };
 
   // `logs` must be capturing; error lines the game logs while a line runs are printed with it.

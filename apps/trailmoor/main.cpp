@@ -231,7 +231,7 @@ void AddConsole(scenario::GameHost& host, eng::DesktopApp& app, const eng::LogCa
   app.SetConsole(std::make_unique<eng::ConsoleOverlay>([console, next](const std::string& line) {
     *next = std::chrono::steady_clock::now();
     scenario::Console::Reply r = console->Execute(line);
-    return eng::ConsoleOverlay::Result{r.ok, std::move(r.lines)};
+    return eng::ConsoleOverlay::Result{r.ok, std::move(r.lines), std::move(r.logged)};
   }));
 }
 

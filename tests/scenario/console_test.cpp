@@ -80,7 +80,8 @@ TEST_F(ConsoleTest, LinesRunAgainstTheGameAndPrintTheirResult) {
 
 TEST_F(ConsoleTest, PrintsTheGamesErrorLogLinesAndRefusesLinesOnceTheGameHasEnded) {
   // The first start of a fresh install finds no save file and logs that.
-  EXPECT_NE(Joined(started).find("log: File Not Found"), std::string::npos) << Joined(started);
+  ASSERT_FALSE(started.logged.empty());
+  EXPECT_NE(started.logged.front().find("log: File Not Found"), std::string::npos) << started.logged.front();
   const scenario::Console::Reply q = console->Execute("quit");
   EXPECT_TRUE(q.ok) << Joined(q);
   const scenario::Console::Reply after = console->Execute("expect scene.index == 1");
@@ -107,7 +108,7 @@ TEST(ConsoleOverlay, EditsRunsAndRecallsLines) {
   std::vector<std::string> ran;
   eng::ConsoleOverlay c([&](const std::string& line) {
     ran.push_back(line);
-    return eng::ConsoleOverlay::Result{line != "bad", {line == "bad" ? "unknown command 'bad'" : "done"}};
+    return eng::ConsoleOverlay::Result{line != "bad", {line == "bad" ? "unknown command 'bad'" : "done"}, {}};
   });
   const SDL_Event toggle = KeyDown(SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE);
   ASSERT_TRUE(eng::ConsoleOverlay::IsToggle(toggle));

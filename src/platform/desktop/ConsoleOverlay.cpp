@@ -119,9 +119,10 @@ bool ConsoleOverlay::RunPending() {
   const std::string line = std::move(pending_.front());
   pending_.pop_front();
   running_ = true;  // a line that runs frames reads events meanwhile; Enter then only queues
-  const Result r = run_ ? run_(line) : Result{false, {"no console in this run"}};
+  const Result r = run_ ? run_(line) : Result{false, {"no console in this run"}, {}};
   running_ = false;
   for (const std::string& l : r.lines) Add(r.ok ? ConsoleEntry::Kind::Output : ConsoleEntry::Kind::Error, l);
+  for (const std::string& l : r.errors) Add(ConsoleEntry::Kind::Error, l);
   return true;
 }
 

@@ -28,6 +28,7 @@ class ConsoleOverlay {
   struct Result {
     bool ok = true;
     std::vector<std::string> lines;
+    std::vector<std::string> errors;  // printed as errors after `lines` (the game's error log meanwhile)
   };
   using Run = std::function<Result(const std::string& line)>;
   static constexpr std::size_t kMaxEntries = 300;
