@@ -30,6 +30,14 @@ SDL_Event Key(SDL_Scancode code, bool down) {
   return e;
 }
 
+SDL_Event Trigger(SDL_GameControllerAxis a, bool down) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.axis = static_cast<Uint8>(a);
+  e.caxis.value = down ? 32767 : 0;
+  return e;
+}
+
 SDL_Event Pad(SDL_GameControllerButton b, bool down) {
   SDL_Event e{};
   e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
@@ -141,6 +149,7 @@ TEST_F(KeyControls, EveryListedBindingDoesWhatItsControlDoes) {
     const char* what;
     std::vector<SDL_Scancode> keys;
     std::vector<SDL_GameControllerButton> pads;
+    std::vector<SDL_GameControllerAxis> triggers;
     bool inCar;
     std::function<void(KeyControls&, const SDL_Event& down, const SDL_Event& up)> check;
   };
@@ -154,17 +163,17 @@ TEST_F(KeyControls, EveryListedBindingDoesWhatItsControlDoes) {
     };
   };
   const Case cases[] = {
-      {"gas", {SDL_SCANCODE_W, SDL_SCANCODE_UP}, {SDL_CONTROLLER_BUTTON_DPAD_UP}, true,
+      {"gas", {SDL_SCANCODE_W, SDL_SCANCODE_UP}, {SDL_CONTROLLER_BUTTON_DPAD_UP}, {SDL_CONTROLLER_AXIS_TRIGGERRIGHT}, true,
        held("gas pressed", [](KeyControls& t) { return t.Cars().GasButton->pressing && t.Car().throttleInput > 0.5f; })},
-      {"brake", {SDL_SCANCODE_S, SDL_SCANCODE_DOWN}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN}, true,
+      {"brake", {SDL_SCANCODE_S, SDL_SCANCODE_DOWN}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN}, {SDL_CONTROLLER_AXIS_TRIGGERLEFT}, true,
        held("brake pressed", [](KeyControls& t) { return t.Cars().BrakeButton->pressing; })},
-      {"left", {SDL_SCANCODE_A, SDL_SCANCODE_LEFT}, {SDL_CONTROLLER_BUTTON_DPAD_LEFT}, true,
+      {"left", {SDL_SCANCODE_A, SDL_SCANCODE_LEFT}, {SDL_CONTROLLER_BUTTON_DPAD_LEFT}, {}, true,
        held("steering left", [](KeyControls& t) { return t.Car().steerInput < -0.5f; })},
-      {"right", {SDL_SCANCODE_D, SDL_SCANCODE_RIGHT}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT}, true,
+      {"right", {SDL_SCANCODE_D, SDL_SCANCODE_RIGHT}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT}, {}, true,
        held("steering right", [](KeyControls& t) { return t.Car().steerInput > 0.5f; })},
-      {"sprint", {SDL_SCANCODE_LSHIFT}, {SDL_CONTROLLER_BUTTON_LEFTSTICK}, false,
+      {"sprint", {SDL_SCANCODE_LSHIFT}, {SDL_CONTROLLER_BUTTON_LEFTSTICK}, {}, false,
        held("sprinting", [](KeyControls& t) { return t.Fps().sprintInput; })},
-      {"headlights", {SDL_SCANCODE_L}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER}, true,
+      {"headlights", {SDL_SCANCODE_L}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER}, {}, true,
        [](KeyControls& t, const SDL_Event& down, const SDL_Event& up) {
          for (bool on : {true, false}) {
            t.Send(down);
@@ -175,7 +184,7 @@ TEST_F(KeyControls, EveryListedBindingDoesWhatItsControlDoes) {
            EXPECT_EQ(t.Refs().HeadLights[0]->activeSelf(), on);
          }
        }},
-      {"pause and resume", {SDL_SCANCODE_ESCAPE}, {SDL_CONTROLLER_BUTTON_START}, false,
+      {"pause and resume", {SDL_SCANCODE_ESCAPE}, {SDL_CONTROLLER_BUTTON_START}, {}, false,
        [](KeyControls& t, const SDL_Event& down, const SDL_Event& up) {
          t.Send(down);
          t.Send(up);
@@ -188,13 +197,13 @@ TEST_F(KeyControls, EveryListedBindingDoesWhatItsControlDoes) {
          EXPECT_FALSE(t.Ui().pausePanel->activeSelf()) << "with the panel open the same key resumes";
          EXPECT_FALSE(t.Level().onPauseBtnClick);
        }},
-      {"get out", {SDL_SCANCODE_R}, {SDL_CONTROLLER_BUTTON_Y}, true,
+      {"get out", {SDL_SCANCODE_R}, {SDL_CONTROLLER_BUTTON_Y}, {}, true,
        [](KeyControls& t, const SDL_Event& down, const SDL_Event& up) {
          t.Send(down);
          t.Send(up);
          EXPECT_TRUE(t.RunUntil(5.0, [&] { return !t.Level().isPlayerInCar; }));
        }},
-      {"use", {SDL_SCANCODE_E}, {SDL_CONTROLLER_BUTTON_A}, false,
+      {"use", {SDL_SCANCODE_E}, {SDL_CONTROLLER_BUTTON_A}, {}, false,
        [](KeyControls& t, const SDL_Event& down, const SDL_Event& up) {
          // Stood at the driver's door, looking at it, once it has swung shut from the last time.
          t.Run(DoorOpen::kSwingTime + 0.5);
@@ -224,14 +233,24 @@ TEST_F(KeyControls, EveryListedBindingDoesWhatItsControlDoes) {
                          << " but nothing checks it";
   }
 
+  for (const eng::PadAxisBinding& a : map.padAxes) {
+    if (a.use != eng::PadAxisUse::Button) continue;
+    bool covered = false;
+    for (const Case& c : cases) {
+      covered = covered || std::find(c.triggers.begin(), c.triggers.end(), a.axis) != c.triggers.end();
+    }
+    EXPECT_TRUE(covered) << "pad axis " << static_cast<int>(a.axis) << " holds " << a.button << " but nothing checks it";
+  }
+
   for (const Case& c : cases) {
     std::vector<std::pair<SDL_Event, SDL_Event>> inputs;
     for (SDL_Scancode k : c.keys) inputs.emplace_back(Key(k, true), Key(k, false));
     for (SDL_GameControllerButton b : c.pads) inputs.emplace_back(Pad(b, true), Pad(b, false));
+    for (SDL_GameControllerAxis a : c.triggers) inputs.emplace_back(Trigger(a, true), Trigger(a, false));
     for (const auto& [down, up] : inputs) {
-      SCOPED_TRACE(std::string(c.what) + (down.type == SDL_KEYDOWN ? " by key " : " by pad ") +
-                   (down.type == SDL_KEYDOWN ? eng::KeyLabel(down.key.keysym.scancode)
-                                             : std::to_string(static_cast<int>(down.cbutton.button))));
+      SCOPED_TRACE(std::string(c.what) + (down.type == SDL_KEYDOWN                ? " by key " + eng::KeyLabel(down.key.keysym.scancode)
+                                          : down.type == SDL_CONTROLLERAXISMOTION ? " by pad axis " + std::to_string(down.caxis.axis)
+                                                                                  : " by pad " + std::to_string(down.cbutton.button)));
       if (c.inCar && !Level().isPlayerInCar) {
         SitInAfterTheLesson();
       } else if (!c.inCar && Level().isPlayerInCar) {

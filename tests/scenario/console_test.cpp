@@ -89,6 +89,8 @@ TEST_F(ConsoleTest, PrintsTheGamesErrorLogLinesAndRefusesLinesOnceTheGameHasEnde
   EXPECT_NE(Joined(after).find("ended"), std::string::npos) << Joined(after);
 }
 
+using Take = eng::ConsoleOverlay::Take;
+
 SDL_Event KeyDown(SDL_Keycode sym, SDL_Scancode code = SDL_SCANCODE_UNKNOWN) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
@@ -112,18 +114,18 @@ TEST(ConsoleOverlay, EditsRunsAndRecallsLines) {
   });
   const SDL_Event toggle = KeyDown(SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE);
   ASSERT_TRUE(eng::ConsoleOverlay::IsToggle(toggle));
-  c.HandleEvent(Text("x"));
+  c.Offer(Text("x"));
   EXPECT_EQ(c.input(), "") << "closed, it takes nothing";
-  c.HandleEvent(toggle);
+  ASSERT_EQ(c.Offer(toggle), Take::Opened);
   ASSERT_TRUE(c.open());
-  c.HandleEvent(Text("`"));  // the toggle key's own character
-  c.HandleEvent(Text("wait 1"));
+  c.Offer(Text("`"));  // the toggle key's own character
+  c.Offer(Text("wait 1"));
   EXPECT_EQ(c.input(), "wait 1");
-  c.HandleEvent(KeyDown(SDLK_RETURN));
+  c.Offer(KeyDown(SDLK_RETURN));
   EXPECT_TRUE(ran.empty()) << "a line runs between frames, not while events are read";
   EXPECT_TRUE(c.RunPending());
-  c.HandleEvent(Text("bad"));
-  c.HandleEvent(KeyDown(SDLK_RETURN));
+  c.Offer(Text("bad"));
+  c.Offer(KeyDown(SDLK_RETURN));
   c.RunPending();
   EXPECT_EQ(ran, (std::vector<std::string>{"wait 1", "bad"}));
   ASSERT_GE(c.entries().size(), 4u);
@@ -131,29 +133,75 @@ TEST(ConsoleOverlay, EditsRunsAndRecallsLines) {
   EXPECT_EQ(c.entries().back().text, "unknown command 'bad'");
 
   // Up walks back through the lines typed, Down forward to the line being typed.
-  c.HandleEvent(Text("ex"));
-  c.HandleEvent(KeyDown(SDLK_UP));
+  c.Offer(Text("ex"));
+  c.Offer(KeyDown(SDLK_UP));
   EXPECT_EQ(c.input(), "bad");
-  c.HandleEvent(KeyDown(SDLK_UP));
+  c.Offer(KeyDown(SDLK_UP));
   EXPECT_EQ(c.input(), "wait 1");
-  c.HandleEvent(KeyDown(SDLK_UP));
+  c.Offer(KeyDown(SDLK_UP));
   EXPECT_EQ(c.input(), "wait 1") << "the oldest line stays";
-  c.HandleEvent(KeyDown(SDLK_DOWN));
-  c.HandleEvent(KeyDown(SDLK_DOWN));
+  c.Offer(KeyDown(SDLK_DOWN));
+  c.Offer(KeyDown(SDLK_DOWN));
   EXPECT_EQ(c.input(), "ex") << "back to the draft";
 
   // Editing in the middle of a line, by characters (not bytes).
-  c.HandleEvent(KeyDown(SDLK_HOME));
-  c.HandleEvent(Text("é"));
-  c.HandleEvent(KeyDown(SDLK_LEFT));
-  c.HandleEvent(KeyDown(SDLK_DELETE));
+  c.Offer(KeyDown(SDLK_HOME));
+  c.Offer(Text("é"));
+  c.Offer(KeyDown(SDLK_LEFT));
+  c.Offer(KeyDown(SDLK_DELETE));
   EXPECT_EQ(c.input(), "ex");
-  c.HandleEvent(KeyDown(SDLK_END));
-  c.HandleEvent(KeyDown(SDLK_BACKSPACE));
+  c.Offer(KeyDown(SDLK_END));
+  c.Offer(KeyDown(SDLK_BACKSPACE));
   EXPECT_EQ(c.input(), "e");
 
-  c.HandleEvent(KeyDown(SDLK_ESCAPE));
+  c.Offer(KeyDown(SDLK_ESCAPE));
   EXPECT_FALSE(c.open());
+}
+
+// While open the console takes every input event, so nothing typed or clicked drives the game; closed
+// it takes nothing but its own key.
+TEST(ConsoleOverlay, OpenItKeepsAllInputFromTheGame) {
+  eng::ConsoleOverlay c([](const std::string&) { return eng::ConsoleOverlay::Result{}; });
+  SDL_Event gas = KeyDown(SDLK_w, SDL_SCANCODE_W);
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  SDL_Event finger{};
+  finger.type = SDL_FINGERDOWN;
+  SDL_Event padButton{};
+  padButton.type = SDL_CONTROLLERBUTTONDOWN;
+  SDL_Event stick{};
+  stick.type = SDL_CONTROLLERAXISMOTION;
+  SDL_Event keyUp = gas;
+  keyUp.type = SDL_KEYUP;
+  SDL_Event padAdded{};
+  padAdded.type = SDL_CONTROLLERDEVICEADDED;
+  SDL_Event window{};
+  window.type = SDL_WINDOWEVENT;
+  const SDL_Event toggle = KeyDown(SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE);
+
+  const struct {
+    const char* what;
+    SDL_Event e;
+    Take closed, open;
+  } cases[] = {
+      {"a game key", gas, Take::Passed, Take::Taken},
+      {"a key let go", keyUp, Take::Passed, Take::Taken},
+      {"typed text", Text("w"), Take::Passed, Take::Taken},
+      {"a click", click, Take::Passed, Take::Taken},
+      {"a finger", finger, Take::Passed, Take::Taken},
+      {"a pad button", padButton, Take::Passed, Take::Taken},
+      {"a pad stick", stick, Take::Passed, Take::Taken},
+      {"a controller plugged in", padAdded, Take::Passed, Take::Passed},
+      {"the window", window, Take::Passed, Take::Passed},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(c.Offer(k.e), k.closed);
+    ASSERT_EQ(c.Offer(toggle), Take::Opened);
+    EXPECT_EQ(c.Offer(k.e), k.open);
+    EXPECT_EQ(c.Offer(toggle), Take::Taken) << "its own key closes it";
+    EXPECT_FALSE(c.open());
+  }
 }
 
 }  // namespace

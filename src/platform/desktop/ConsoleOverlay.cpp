@@ -31,6 +31,24 @@ bool ConsoleOverlay::IsToggle(const SDL_Event& e) {
   return e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_GRAVE;
 }
 
+ConsoleOverlay::Take ConsoleOverlay::Offer(const SDL_Event& e) {
+  if (IsToggle(e)) {
+    SetOpen(!open_);
+    return open_ ? Take::Opened : Take::Taken;
+  }
+  if (!open_) return Take::Passed;
+  switch (e.type) {
+    case SDL_QUIT:
+    case SDL_WINDOWEVENT:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+      return Take::Passed;
+    default:
+      HandleEvent(e);
+      return Take::Taken;
+  }
+}
+
 void ConsoleOverlay::SetOpen(bool open) {
   if (open == open_) return;
   open_ = open;
@@ -76,10 +94,6 @@ void ConsoleOverlay::Recall(int step) {
 }
 
 void ConsoleOverlay::HandleEvent(const SDL_Event& e) {
-  if (IsToggle(e)) {
-    SetOpen(!open_);
-    return;
-  }
   if (!open_) return;
   if (e.type == SDL_TEXTINPUT) {
     std::string text = e.text.text;
@@ -132,7 +146,7 @@ void ConsoleOverlay::Draw(ImDrawList& draw, ImFont* font, glm::vec2 window) cons
   const float line = size + 4.f;
   const float pad = 10.f;
   const float height = std::max(line * 4.f, window.y * 0.45f);
-  draw.AddRectFilled({0.f, 0.f}, {window.x, height}, IM_COL32(12, 14, 18, 225));
+  draw.AddRectFilled({0.f, 0.f}, {window.x, height}, IM_COL32(12, 14, 18, 245));
   draw.AddLine({0.f, height}, {window.x, height}, IM_COL32(90, 170, 255, 255), 2.f);
 
   // The line being typed, at the bottom, with its cursor.

@@ -40,7 +40,13 @@ class ConsoleOverlay {
   static bool IsToggle(const SDL_Event& e);
   bool open() const { return open_; }
   void SetOpen(bool open);
-  // An event while open: editing keys, text, Enter (the line waits for RunPending), Up/Down (history),
+  // The window offers it every event first. `Opened`: the toggle key opened it (the window lets go of
+  // what the game held); `Taken`: the event is the console's and must not reach the game (every key,
+  // text, pointer and pad input while open); `Passed`: the game's (anything while closed, window
+  // events, controllers coming and going).
+  enum class Take { Passed, Taken, Opened };
+  Take Offer(const SDL_Event& e);
+  // An event while open (Offer passes them on): editing keys, text, Enter (the line waits for RunPending), Up/Down (history),
   // Esc (closes). Pointer and other input events are swallowed.
   void HandleEvent(const SDL_Event& e);
   // Runs the line entered since the last call, if any. Between the game's frames: a line may run

@@ -81,16 +81,12 @@ void DesktopApp::SetConsole(std::unique_ptr<ConsoleOverlay> console) { console_ 
 
 bool DesktopApp::consoleOpen() const { return console_ && console_->open(); }
 
-void DesktopApp::ToggleConsole() {
-  const bool open = !console_->open();
-  if (open) {
-    // What the player held goes up, so no key stays down in the game while typing.
-    TouchControls& controls = engine_.system<TouchControls>();
-    input_->ReleaseAll(controls);
-    pointers_->CancelAll(EventSystem::Of(engine_));
-    controls.ReleaseAll();
-  }
-  console_->SetOpen(open);
+void DesktopApp::ReleaseForConsole() {
+  // What the player held goes up, so no key stays down in the game while typing.
+  TouchControls& controls = engine_.system<TouchControls>();
+  input_->ReleaseAll(controls);
+  pointers_->CancelAll(EventSystem::Of(engine_));
+  controls.ReleaseAll();
 }
 
 DesktopApp::~DesktopApp() {
@@ -261,18 +257,10 @@ void DesktopApp::ProcessEvents() {
         continue;
       default: break;
     }
-    if (console_ && ConsoleOverlay::IsToggle(e)) {
-      ToggleConsole();
-      continue;
-    }
-    if (consoleOpen()) {
-      // Controllers still come and go; every other input is the console's alone.
-      if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) {
-        input_->HandleEvent(e, controls);
-      } else {
-        console_->HandleEvent(e);
-      }
-      continue;
+    if (console_) {
+      const ConsoleOverlay::Take take = console_->Offer(e);
+      if (take == ConsoleOverlay::Take::Opened) ReleaseForConsole();
+      if (take != ConsoleOverlay::Take::Passed) continue;
     }
     switch (e.type) {
       case SDL_KEYDOWN:

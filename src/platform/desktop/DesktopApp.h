@@ -89,8 +89,8 @@ class DesktopApp {
   void Draw(const std::filesystem::path* capture, bool* captured);
   void SetPaused(bool paused);
   void UpdateMouseLook();
-  // The console takes the window's input while it is open; everything held in the game lets go.
-  void ToggleConsole();
+  // The console takes the window's input while it is open; when it opens, everything held lets go.
+  void ReleaseForConsole();
   bool consoleOpen() const;
 
   Engine& engine_;
