@@ -228,7 +228,19 @@ void AddConsole(scenario::GameHost& host, eng::DesktopApp& app, const eng::LogCa
     *next = std::max(*next + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame), now);
     if (*next > now) std::this_thread::sleep_until(*next);
   };
-  app.SetConsole(std::make_unique<eng::ConsoleOverlay>([console, next](const std::string& line) {
+  app.SetConsole(std::make_unique<eng::ConsoleOverlay>([console, next, &app](const std::string& line) {
+    // The window's own `screenshot PATH`, as in a scenario file run here.
+    std::vector<ScreenshotLine> shots;
+    std::string error;
+    ExtractScreenshots(line, shots, &error);
+    if (!error.empty()) return eng::ConsoleOverlay::Result{false, {"usage: screenshot PATH"}, {}};
+    if (!shots.empty()) {
+      // The console itself is in the picture, as it is on the screen.
+      if (!app.Screenshot(shots.front().path)) {
+        return eng::ConsoleOverlay::Result{false, {"the screenshot could not be written to " + shots.front().path}, {}};
+      }
+      return eng::ConsoleOverlay::Result{true, {"written to " + shots.front().path}, {}};
+    }
     *next = std::chrono::steady_clock::now();
     scenario::Console::Reply r = console->Execute(line);
     return eng::ConsoleOverlay::Result{r.ok, std::move(r.lines), std::move(r.logged)};
