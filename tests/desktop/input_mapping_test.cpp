@@ -217,7 +217,8 @@ TEST(InputHints, EveryBoundControlHasAHintLine) {
   const Case cases[] = {{"Gas", "W"},          {"Gas", "Up arrow"},          {"Gas", "right trigger"},
                         {"Brake", "S"},        {"Steer / walk left", "A"},   {"Use", "E"},
                         {"Get out", "R"},      {"Get out", "pad Y"},         {"Headlights", "L"},
-                        {"Pause", "Esc"},      {"Pause", "pad Start"},       {"Look", "drag"}};
+                        {"Pause", "Esc"},      {"Pause", "pad Start"},       {"Look", "drag"},
+                        {"Walk / steer", "left stick"}};
   for (const Case& c : cases) {
     const eng::KeyHint* h = find(c.action);
     ASSERT_NE(h, nullptr) << c.action;

@@ -137,6 +137,13 @@ std::vector<KeyHint> InputMap::KeyHints() const {
     }
     if (!inputs.empty()) out.push_back({r.action, inputs});
   }
+  // The left stick walks, and pushed well to a side holds the steering buttons.
+  for (const PadAxisBinding& a : padAxes) {
+    if (a.use == PadAxisUse::Joystick) {
+      out.push_back({"Walk / steer", AxisLabel(a.axis)});
+      break;
+    }
+  }
   // The mouse turns the view by dragging on the empty screen, as a finger does.
   std::string look = "drag on the screen";
   for (const PadAxisBinding& a : padAxes) {
