@@ -6,6 +6,8 @@
 #include "foundation/Prefs.h"
 #include "foundation/ReferenceManager.h"
 #include "foundation/UIManager.h"
+#include "platform/input/ControlTarget.h"
+#include "platform/input/TouchControls.h"
 #include "platform/vehicle/DriveButtons.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "scenes/GameplayScene.h"
@@ -93,9 +95,10 @@ DriveButton& DrivingButton(GameObject& panel, const char* name, const char* labe
   } else {
     AddImage(Stretched(*face, "Image"), kPictureColor, sprite).raycastTarget = false;
   }
-  DriveButton& b = go.AddComponent<DriveButton>();
-  b.control = name;
-  return b;
+  // Keys and pad buttons tap the button as a finger does (press, release and click), rather than
+  // holding the DriveButton directly: the car lesson's steps are the buttons' clicks.
+  go.AddComponent<eng::ControlTarget>().control = name;
+  return go.AddComponent<DriveButton>();
 }
 
 // A placeholder: a bare rect that only marks a place.
@@ -186,6 +189,7 @@ DrivingControls BuildDrivingControls(GameObject& canvas, GameplayScene& s) {
   light.GetComponent<eng::Image>()->color = kWhite;
   light.GetComponent<eng::Image>()->sprite = "icon_light";
   refs.LightButton = light.GetComponent<eng::Image>();
+  light.AddComponent<eng::ControlTarget>().control = eng::controls::kLights;
   OnClick(light, [&car] { car.Lights(); });
 
   GameObject& camera = Button(panel, "CameraButton", "CAM", kCameraPlace.manual, kSmallSize, kBottomRight)
@@ -198,6 +202,7 @@ DrivingControls BuildDrivingControls(GameObject& canvas, GameplayScene& s) {
   GameObject& getOut = Button(panel, "GetOut", "GET OUT", kGetOutPlace.manual, {180.f, 80.f}, kBottomRight)
                            .gameObject();
   ui.GetOut = &getOut;
+  getOut.AddComponent<eng::ControlTarget>().control = eng::controls::kEnterExit;
   OnClick(getOut, [&car] { car.GetOutButton(); });
 
   GameObject& selection = Button(panel, "SelectionButton", "MODE", kSelectionPlace.manual, {180.f, 80.f},

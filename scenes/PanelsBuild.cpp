@@ -6,6 +6,8 @@
 #include "foundation/ReferenceManager.h"
 #include "foundation/UIManager.h"
 #include "gameplay/LevelManager.h"
+#include "platform/input/ControlTarget.h"
+#include "platform/input/TouchControls.h"
 #include "platform/log/Log.h"
 #include "platform/ui/UiAnimation.h"
 #include "scenes/UiBuild.h"
@@ -42,7 +44,10 @@ eng::Button& WiredButton(GameObject& parent, std::string name, std::string label
 
 void BuildPlayStatePanels(GameObject& canvas, UIManager& ui) {
   GameObject& pause = Panel(canvas, "PausePanel", "PAUSED");
-  WiredButton(pause, "ResumeButton", "RESUME", {0.f, 120.f}, &LevelManager::OnResumeBtnClick);
+  WiredButton(pause, "ResumeButton", "RESUME", {0.f, 120.f}, &LevelManager::OnResumeBtnClick)
+      .gameObject()
+      .AddComponent<eng::ControlTarget>()
+      .control = eng::controls::kPause;  // the pause key resumes from here
   WiredButton(pause, "HomeButton", "HOME", {0.f, 0.f}, &LevelManager::OnHomeBtnClick);
   WiredButton(pause, "RestartButton", "RESTART", {0.f, -120.f}, &LevelManager::OnRestartBtnClick);
   WiredButton(pause, "SettingsButton", "SETTINGS", {0.f, -240.f}, &LevelManager::OnSettingsBtnClick);
@@ -112,6 +117,7 @@ void BuildPauseButton(GameObject& hud) {
   GameObject& icon = Element(pause.gameObject(), "Icon", {0.f, 0.f}, {50.f, 50.f});
   AddImage(icon, kWhite, "icon_pause").raycastTarget = false;
   Wire(pause, &LevelManager::onPauseClick);
+  pause.gameObject().AddComponent<eng::ControlTarget>().control = eng::controls::kPause;
 }
 
 void BuildLevelHelpers(GameObject& managers, LevelManager& level, UIManager& ui, ReferenceManager& refs) {

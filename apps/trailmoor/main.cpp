@@ -6,6 +6,7 @@
 //
 // --scenario runs a scenario file (the language of trailmoor-sim) in the window, with one more
 // command, `screenshot PATH`, which writes what the window shows at that point.
+// The backquote key opens the developer console: scenario lines against the running game.
 // Exit codes: 0 fine (every expectation held), 1 an expectation failed, 2 the game could not run.
 #include <cerrno>
 #include <charconv>
@@ -20,11 +21,15 @@
 #include <string_view>
 #include <vector>
 
+#include <thread>
+
 #include "platform/core/Device.h"
+#include "platform/desktop/ConsoleOverlay.h"
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/SmokeScene.h"
 #include "platform/log/Log.h"
 #include "scenario/CommandLine.h"
+#include "scenario/Console.h"
 #include "scenario/GameHost.h"
 #include "scenario/Runner.h"
 #include "scenario/Script.h"
@@ -211,6 +216,37 @@ int RunScenario(scenario::GameHost& host, eng::DesktopApp& app, const eng::LogCa
   return error ? 2 : (r.failed > 0 ? 1 : 0);
 }
 
+// The developer console: scenario lines run between the window's frames. Lines that run frames
+// (`wait 3`) run them here at the window's pace, each drawn, and stop when the window closes.
+void AddConsole(scenario::GameHost& host, eng::DesktopApp& app, const eng::LogCapture& logs) {
+  auto console = std::make_shared<scenario::Console>(host, logs);
+  scenario::Runner& runner = console->runner();
+  auto next = std::make_shared<std::chrono::steady_clock::time_point>();
+  runner.afterFrame = [&app, &runner, next, frame = std::chrono::duration<double>(runner.frameSeconds())] {
+    if (app.closeRequested()) runner.Stop();
+    const auto now = std::chrono::steady_clock::now();
+    *next = std::max(*next + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame), now);
+    if (*next > now) std::this_thread::sleep_until(*next);
+  };
+  app.SetConsole(std::make_unique<eng::ConsoleOverlay>([console, next, &app](const std::string& line) {
+    // The window's own `screenshot PATH`, as in a scenario file run here.
+    std::vector<ScreenshotLine> shots;
+    std::string error;
+    ExtractScreenshots(line, shots, &error);
+    if (!error.empty()) return eng::ConsoleOverlay::Result{false, {"usage: screenshot PATH"}, {}};
+    if (!shots.empty()) {
+      // The console itself is in the picture, as it is on the screen.
+      if (!app.Screenshot(shots.front().path)) {
+        return eng::ConsoleOverlay::Result{false, {"the screenshot could not be written to " + shots.front().path}, {}};
+      }
+      return eng::ConsoleOverlay::Result{true, {"written to " + shots.front().path}, {}};
+    }
+    *next = std::chrono::steady_clock::now();
+    scenario::Console::Reply r = console->Execute(line);
+    return eng::ConsoleOverlay::Result{r.ok, std::move(r.lines), std::move(r.logged)};
+  }));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -265,6 +301,7 @@ int main(int argc, char** argv) {
     code = RunScenario(*host, *app, logs, script, shots);
   } else {
     host->LoadScene(smoke ? eng::kSmokeSceneIndex : scenes::kMainMenuScene);
+    AddConsole(*host, *app, logs);
     app->Run([&](double dt) { host->Tick(dt); }, [&] { return host->ended(); });
   }
   if (o.screenshotPath && !app->Screenshot(*o.screenshotPath)) code = 2;

@@ -2,12 +2,17 @@
 // event structures (no window needed).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <SDL2/SDL_events.h>
 
+#include "platform/input/ControlTarget.h"
 #include "platform/input/DesktopInput.h"
 #include "platform/input/TouchButton.h"
 #include "platform/input/TouchControls.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -57,8 +62,8 @@ TEST_F(InputTest, DefaultKeysDriveTheNamedControls) {
       {SDL_SCANCODE_W, controls::kGas, {0, 1}},     {SDL_SCANCODE_UP, controls::kGas, {0, 1}},
       {SDL_SCANCODE_S, controls::kBrake, {0, -1}},  {SDL_SCANCODE_DOWN, controls::kBrake, {0, -1}},
       {SDL_SCANCODE_A, controls::kLeft, {-1, 0}},   {SDL_SCANCODE_D, controls::kRight, {1, 0}},
-      {SDL_SCANCODE_E, controls::kUse, {0, 0}},     {SDL_SCANCODE_F, controls::kThrow, {0, 0}},
-      {SDL_SCANCODE_ESCAPE, controls::kPause, {0, 0}},
+      {SDL_SCANCODE_E, controls::kUse, {0, 0}},     {SDL_SCANCODE_ESCAPE, controls::kPause, {0, 0}},
+      {SDL_SCANCODE_R, controls::kEnterExit, {0, 0}}, {SDL_SCANCODE_L, controls::kLights, {0, 0}},
   };
   for (const Case& c : cases) {
     Send(Key(c.key, true));
@@ -170,12 +175,12 @@ TEST(InputControls, EndOfFrameClearsMarksOncePerFrame) {
   TouchControls& c = engine.system<TouchControls>();
   engine.Tick(0.016);
   c.Frame();  // the window's call, after the frame it ended
-  c.Press(controls::kThrow, InputSource::Keyboard);
+  c.Press(controls::kUse, InputSource::Keyboard);
   c.Frame();  // the engine's own call in the same frame must not eat the new press
-  EXPECT_TRUE(c.GetButtonDown(controls::kThrow));
+  EXPECT_TRUE(c.GetButtonDown(controls::kUse));
   engine.Tick(0.016);
-  EXPECT_FALSE(c.GetButtonDown(controls::kThrow));
-  EXPECT_TRUE(c.GetButton(controls::kThrow));
+  EXPECT_FALSE(c.GetButtonDown(controls::kUse));
+  EXPECT_TRUE(c.GetButton(controls::kUse));
 }
 
 TEST(InputControls, OnScreenButtonHoldsItsControlPerFingerAndLetsGoWhenHidden) {
@@ -209,9 +214,11 @@ TEST(InputHints, EveryBoundControlHasAHintLine) {
   struct Case {
     std::string_view action, mustList;
   };
-  const Case cases[] = {{"Gas", "W"},         {"Gas", "Up arrow"},   {"Gas", "right trigger"},
-                        {"Brake", "S"},       {"Steer / walk left", "A"}, {"Use", "E"},
-                        {"Throw", "F"},       {"Pause", "Esc"},      {"Look", "mouse"}};
+  const Case cases[] = {{"Gas", "W"},          {"Gas", "Up arrow"},          {"Gas", "right trigger"},
+                        {"Brake", "S"},        {"Steer / walk left", "A"},   {"Use", "E"},
+                        {"Get out", "R"},      {"Get out", "pad Y"},         {"Headlights", "L"},
+                        {"Pause", "Esc"},      {"Pause", "pad Start"},       {"Look", "drag"},
+                        {"Walk / steer", "left stick"}};
   for (const Case& c : cases) {
     const eng::KeyHint* h = find(c.action);
     ASSERT_NE(h, nullptr) << c.action;
@@ -222,6 +229,117 @@ TEST(InputHints, EveryBoundControlHasAHintLine) {
     for (const auto& h : hints) listed = listed || h.inputs.find(eng::KeyLabel(k.key)) != std::string::npos;
     EXPECT_TRUE(listed) << eng::KeyLabel(k.key) << " is bound to " << k.button << " but no hint shows it";
   }
+  // Nothing in the game answers these: the list must not offer them.
+  for (std::string_view never : {"Horn", "Jump", "Throw", "Space", "mouse ("}) {
+    for (const auto& h : hints) {
+      EXPECT_EQ(h.action.find(never), std::string::npos) << h.action;
+      EXPECT_EQ(h.inputs.find(never), std::string::npos) << h.action << ": " << h.inputs;
+    }
+  }
+}
+
+// Keys tap on-screen controls the way a finger does: press on the way down, release and click on
+// the way up, and only where a finger could tap.
+struct TapScene {
+  eng::Engine engine;
+  TouchControls& pad = engine.system<TouchControls>();
+  eng::DesktopInput input;
+  eng::GameObject& canvas = eng::CreateCanvas(engine, "HUD");
+  eng::GameObject& pause = Target("PauseButton", {0.f, 0.f}, controls::kPause);
+  int pauseClicks = 0;
+
+  TapScene() {
+    pause.GetComponent<eng::Button>()->AddListener([this] { ++pauseClicks; });
+    engine.Tick(0.016);
+  }
+  eng::GameObject& Target(std::string name, glm::vec2 at, std::string_view control) {
+    eng::GameObject& go = eng::CreateUiObject(canvas, std::move(name), at, {200.f, 200.f});
+    go.AddComponent<eng::Image>();
+    go.AddComponent<eng::Button>();
+    go.AddComponent<eng::ControlTarget>().control = std::string(control);
+    return go;
+  }
+  void Send(const SDL_Event& e) { input.HandleEvent(e, pad); }
+  std::size_t fingers() { return eng::EventSystem::Of(engine).pointersDown(); }
+};
+
+TEST(KeyTaps, AKeyClicksItsControlOnlyWhereAFingerCould) {
+  struct Case {
+    const char* what;
+    std::function<void(TapScene&)> arrange;
+    int clicks;
+  };
+  const Case cases[] = {
+      {"shown and free", [](TapScene&) {}, 1},
+      {"hidden", [](TapScene& t) { t.pause.SetActive(false); }, 0},
+      {"not interactable", [](TapScene& t) { t.pause.GetComponent<eng::Button>()->interactable = false; }, 0},
+      {"covered by a panel",
+       [](TapScene& t) {
+         eng::GameObject& cover = eng::CreateUiObject(t.canvas, "Cover", {0.f, 0.f}, {600.f, 600.f});
+         cover.AddComponent<eng::Image>();
+       },
+       0},
+      {"canvas switched off", [](TapScene& t) { t.canvas.GetComponent<eng::Canvas>()->SetEnabled(false); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TapScene t;
+    c.arrange(t);
+    t.Send(Key(SDL_SCANCODE_ESCAPE, true));
+    EXPECT_EQ(t.pauseClicks, 0) << "a tap clicks on the way up, not down";
+    t.Send(Key(SDL_SCANCODE_ESCAPE, false));
+    EXPECT_EQ(t.pauseClicks, c.clicks);
+    EXPECT_EQ(t.fingers(), 0u) << "a finger was left on the screen";
+  }
+}
+
+TEST(KeyTaps, HoldsPressReleasesAndSharedControlsAsFingersDo) {
+  TapScene t;
+  // The pause panel's resume button shares the control; it covers the pause button while shown.
+  eng::GameObject& panel = eng::CreateUiObject(t.canvas, "PausePanel", {0.f, 0.f}, {1920.f, 1080.f});
+  panel.AddComponent<eng::Image>();
+  int resumes = 0;
+  eng::GameObject& resume = eng::CreateUiObject(panel, "ResumeButton", {0.f, 300.f}, {200.f, 100.f});
+  resume.AddComponent<eng::Image>();
+  resume.AddComponent<eng::Button>().AddListener([&] { ++resumes; });
+  resume.AddComponent<eng::ControlTarget>().control = std::string(controls::kPause);
+  panel.SetActive(false);
+  t.pause.GetComponent<eng::Button>()->AddListener([&] { panel.SetActive(true); });
+
+  t.Send(Key(SDL_SCANCODE_ESCAPE, true));
+  EXPECT_EQ(t.input.taps().pressed(controls::kPause), &t.pause);
+  t.Send(Key(SDL_SCANCODE_ESCAPE, true, /*repeat=*/true));  // held keys repeat: still one press
+  EXPECT_EQ(t.fingers(), 1u);
+  t.Send(Key(SDL_SCANCODE_ESCAPE, false));
+  EXPECT_EQ(t.pauseClicks, 1);
+  ASSERT_TRUE(panel.activeSelf());
+  t.Send(Key(SDL_SCANCODE_ESCAPE, true));
+  t.Send(Key(SDL_SCANCODE_ESCAPE, false));
+  EXPECT_EQ(resumes, 1) << "the covered pause button is out of reach; the panel's resume button takes it";
+  EXPECT_EQ(t.pauseClicks, 1);
+
+  // The pad's Start is the same control; a key and the pad on it at once press it once.
+  panel.SetActive(false);
+  t.Send(PadButton(SDL_CONTROLLER_BUTTON_START, true));
+  t.Send(Key(SDL_SCANCODE_ESCAPE, true));
+  t.Send(PadButton(SDL_CONTROLLER_BUTTON_START, false));
+  EXPECT_EQ(t.pauseClicks, 1) << "still held by the key";
+  t.Send(Key(SDL_SCANCODE_ESCAPE, false));
+  EXPECT_EQ(t.pauseClicks, 2);
+
+  // Focus lost mid-press: the finger lifts without a click; the key's late release does nothing.
+  t.Send(Key(SDL_SCANCODE_ESCAPE, true));
+  t.input.ReleaseAll(t.pad);
+  EXPECT_EQ(t.fingers(), 0u);
+  t.Send(Key(SDL_SCANCODE_ESCAPE, false));
+  EXPECT_EQ(t.pauseClicks, 2);
+
+  // The button hidden under the held key: no click on release, as under a finger.
+  t.Send(Key(SDL_SCANCODE_ESCAPE, true));
+  t.pause.SetActive(false);
+  t.Send(Key(SDL_SCANCODE_ESCAPE, false));
+  EXPECT_EQ(t.pauseClicks, 2);
+  EXPECT_EQ(t.fingers(), 0u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/ClipSynth.h"
+#include "platform/desktop/ConsoleOverlay.h"
 #include "platform/desktop/GlThread.h"
 #include "platform/desktop/ImGuiLayer.h"
 #include "platform/desktop/Png.h"
@@ -76,6 +77,18 @@ std::unique_ptr<DesktopApp> DesktopApp::Create(Engine& engine, const DesktopOpti
   return app;
 }
 
+void DesktopApp::SetConsole(std::unique_ptr<ConsoleOverlay> console) { console_ = std::move(console); }
+
+bool DesktopApp::consoleOpen() const { return console_ && console_->open(); }
+
+void DesktopApp::ReleaseForConsole() {
+  // What the player held goes up, so no key stays down in the game while typing.
+  TouchControls& controls = engine_.system<TouchControls>();
+  input_->ReleaseAll(controls);
+  pointers_->CancelAll(EventSystem::Of(engine_));
+  controls.ReleaseAll();
+}
+
 DesktopApp::~DesktopApp() {
   if (clipMaker_.joinable()) clipMaker_.join();
   if (hook_) engine_.RemoveSystem(hook_.get());
@@ -103,7 +116,11 @@ void DesktopApp::Draw(const std::filesystem::path* capture, bool* captured) {
     const glm::vec2 scale(static_cast<float>(fb.x) / static_cast<float>(win.x),
                           static_cast<float>(fb.y) / static_cast<float>(win.y));
     std::function<void()> overlay;
-    if (showStats_) {
+    if (consoleOpen()) {
+      overlay = [this, win] {
+        console_->Draw(*ImGui::GetForegroundDrawList(), ui_->fonts().regular[0], glm::vec2(win));
+      };
+    } else if (showStats_) {
       overlay = [this] {
         const RenderStats& s = renderStats();
         char line[160];
@@ -203,7 +220,7 @@ void DesktopApp::SetPaused(bool paused) {
 }
 
 void DesktopApp::UpdateMouseLook() {
-  const bool want = engine_.system<TouchControls>().lookEnabled && !paused_ && !lookReleased_;
+  const bool want = engine_.system<TouchControls>().lookEnabled && !paused_ && !lookReleased_ && !consoleOpen();
   if (want != (SDL_GetRelativeMouseMode() == SDL_TRUE)) SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
   input_->SetMouseLook(want);
 }
@@ -238,6 +255,14 @@ void DesktopApp::ProcessEvents() {
           default: break;
         }
         continue;
+      default: break;
+    }
+    if (console_) {
+      const ConsoleOverlay::Take take = console_->Offer(e);
+      if (take == ConsoleOverlay::Take::Opened) ReleaseForConsole();
+      if (take != ConsoleOverlay::Take::Passed) continue;
+    }
+    switch (e.type) {
       case SDL_KEYDOWN:
         if (!e.key.repeat) {
           const SDL_Keycode k = e.key.keysym.sym;
@@ -283,6 +308,8 @@ void DesktopApp::Run(const std::function<void(double)>& tick, const std::functio
       if (options_.maxFrames > 0) ++frames_;
       continue;
     }
+    // A console line runs here, between frames (one that runs frames draws them as it goes).
+    if (console_ && console_->RunPending()) last = Clock::now();
     const auto start = Clock::now();
     double dt = first ? 1.0 / 60.0 : std::chrono::duration<double>(start - last).count();
     first = false;

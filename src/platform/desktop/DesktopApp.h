@@ -21,6 +21,7 @@
 
 namespace eng {
 
+class ConsoleOverlay;
 class Engine;
 class DesktopInput;
 class GlThread;
@@ -77,6 +78,9 @@ class DesktopApp {
   const FrameTiming& timing() const { return timing_; }
   Window& window() { return *window_; }
   DesktopInput& input() { return *input_; }
+  // The developer console (backquote opens it); none by default. Its lines run between frames of Run().
+  void SetConsole(std::unique_ptr<ConsoleOverlay> console);
+  ConsoleOverlay* console() { return console_.get(); }
 
  private:
   struct FrameHook;
@@ -85,6 +89,9 @@ class DesktopApp {
   void Draw(const std::filesystem::path* capture, bool* captured);
   void SetPaused(bool paused);
   void UpdateMouseLook();
+  // The console takes the window's input while it is open; when it opens, everything held lets go.
+  void ReleaseForConsole();
+  bool consoleOpen() const;
 
   Engine& engine_;
   DesktopOptions options_;
@@ -96,6 +103,7 @@ class DesktopApp {
   std::unique_ptr<DesktopInput> input_;
   std::unique_ptr<PointerRouter> pointers_;
   std::unique_ptr<FrameHook> hook_;
+  std::unique_ptr<ConsoleOverlay> console_;
   FrameTiming timing_;
   RenderStats noStats_;
   UiPaintStats uiStats_;

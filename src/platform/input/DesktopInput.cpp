@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/log/Log.h"
@@ -20,7 +21,18 @@ glm::vec2 DeadZone(glm::vec2 v, float zone) {
 
 }  // namespace
 
-DesktopInput::DesktopInput(InputMap map) : map_(std::move(map)) {}
+DesktopInput::DesktopInput(InputMap map) : map_(std::move(map)) {
+  auto add = [&](const std::string& name) {
+    if (!name.empty() && std::find(boundControls_.begin(), boundControls_.end(), name) == boundControls_.end()) {
+      boundControls_.push_back(name);
+    }
+  };
+  for (const KeyBinding& k : map_.keys) add(k.button);
+  for (const PadButtonBinding& p : map_.padButtons) add(p.button);
+  for (const PadAxisBinding& a : map_.padAxes) add(a.button);
+  add(std::string(controls::kLeft));  // a stick pushed aside holds the steering buttons
+  add(std::string(controls::kRight));
+}
 
 DesktopInput::~DesktopInput() {
   for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
@@ -112,6 +124,7 @@ void DesktopInput::RefreshKeyStick(TouchControls& controls) {
   for (const auto& [button, on] : held) {
     controls.SetValue(button, InputSource::Keyboard, on ? 1.f : 0.f);
   }
+  taps_.Sync(controls, boundControls_);
 }
 
 void DesktopInput::RefreshPad(TouchControls& controls) {
@@ -148,6 +161,7 @@ void DesktopInput::RefreshPad(TouchControls& controls) {
   for (const auto& [button, v] : value) {
     if (!button.empty()) controls.SetValue(button, InputSource::Gamepad, v);
   }
+  taps_.Sync(controls, boundControls_);
 }
 
 void DesktopInput::Update(float realDelta, TouchControls& controls) {
@@ -163,6 +177,7 @@ void DesktopInput::Update(float realDelta, TouchControls& controls) {
 }
 
 void DesktopInput::ReleaseAll(TouchControls& controls) {
+  taps_.CancelAll(controls.engine());
   keysDown_.clear();
   padDown_.clear();
   for (auto& [axis, v] : axes_) v = 0.f;

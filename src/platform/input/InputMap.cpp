@@ -20,23 +20,19 @@ InputMap InputMap::Default() {
       {SDL_SCANCODE_D, right, {1.f, 0.f}},
       {SDL_SCANCODE_RIGHT, right, {1.f, 0.f}},
       {SDL_SCANCODE_E, std::string(kUse), {}},
-      {SDL_SCANCODE_F, std::string(kThrow), {}},
       {SDL_SCANCODE_ESCAPE, std::string(kPause), {}},
-      {SDL_SCANCODE_SPACE, std::string(kJump), {}},
       {SDL_SCANCODE_LSHIFT, std::string(kSprint), {}},
-      {SDL_SCANCODE_H, std::string(kHorn), {}},
       {SDL_SCANCODE_L, std::string(kLights), {}},
       {SDL_SCANCODE_R, std::string(kEnterExit), {}},
   };
+  // Only what the game answers: its player car has no horn, and the first-person character neither
+  // jumps nor throws here, so no key claims to.
   m.padButtons = {
       {SDL_CONTROLLER_BUTTON_A, std::string(kUse), {}},
-      {SDL_CONTROLLER_BUTTON_B, std::string(kThrow), {}},
-      {SDL_CONTROLLER_BUTTON_X, std::string(kHorn), {}},
       {SDL_CONTROLLER_BUTTON_Y, std::string(kEnterExit), {}},
       {SDL_CONTROLLER_BUTTON_START, std::string(kPause), {}},
       {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, std::string(kLights), {}},
       {SDL_CONTROLLER_BUTTON_LEFTSTICK, std::string(kSprint), {}},
-      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, std::string(kJump), {}},
       {SDL_CONTROLLER_BUTTON_DPAD_UP, gas, {0.f, 1.f}},
       {SDL_CONTROLLER_BUTTON_DPAD_DOWN, brake, {0.f, -1.f}},
       {SDL_CONTROLLER_BUTTON_DPAD_LEFT, left, {-1.f, 0.f}},
@@ -120,11 +116,12 @@ std::vector<KeyHint> InputMap::KeyHints() const {
     std::string_view control;
     const char* action;
   };
+  // Getting in is using the driver's door; the get-in/out key taps the car's GET OUT button.
   const Row rows[] = {
-      {kGas, "Gas / walk forward"}, {kBrake, "Brake, reverse / walk back"}, {kLeft, "Steer / walk left"},
-      {kRight, "Steer / walk right"}, {kUse, "Use, pick up, refuel"},     {kThrow, "Throw"},
-      {kEnterExit, "Get in / out of the car"}, {kHorn, "Horn"},        {kLights, "Headlights"},
-      {kJump, "Jump"},                {kSprint, "Sprint"},                {kPause, "Pause"},
+      {kGas, "Gas / walk forward"},   {kBrake, "Brake, reverse / walk back"}, {kLeft, "Steer / walk left"},
+      {kRight, "Steer / walk right"}, {kUse, "Use: doors, get in, refuel"},   {kSprint, "Sprint"},
+      {kEnterExit, "Get out of the car"}, {kLights, "Headlights"},          {kPause, "Pause / resume"},
+      {kThrow, "Throw"},              {kJump, "Jump"},                        {kHorn, "Horn"},
   };
   std::vector<KeyHint> out;
   for (const Row& r : rows) {
@@ -140,14 +137,22 @@ std::vector<KeyHint> InputMap::KeyHints() const {
     }
     if (!inputs.empty()) out.push_back({r.action, inputs});
   }
-  std::string look = "mouse (on foot), drag on the screen";
+  // The left stick walks, and pushed well to a side holds the steering buttons.
+  for (const PadAxisBinding& a : padAxes) {
+    if (a.use == PadAxisUse::Joystick) {
+      out.push_back({"Walk / steer", AxisLabel(a.axis)});
+      break;
+    }
+  }
+  // The mouse turns the view by dragging on the empty screen, as a finger does.
+  std::string look = "drag on the screen";
   for (const PadAxisBinding& a : padAxes) {
     if (a.use == PadAxisUse::Look) {
       Append(look, AxisLabel(a.axis));
       break;
     }
   }
-  out.push_back({"Look around", look});
+  out.push_back({"Look around (on foot)", look});
   out.push_back({"Fullscreen", "F11, Alt+Enter"});
   return out;
 }

@@ -59,6 +59,13 @@ float TouchControls::GetButtonValue(std::string_view name) const {
   return std::min(v, 1.f);
 }
 
+bool TouchControls::HeldBy(std::string_view name, InputSource source) const {
+  const ButtonState* b = find(name);
+  if (!b) return false;
+  if (source == InputSource::Touch) return b->fingers != 0;
+  return b->value[static_cast<int>(source)] > 0.f;
+}
+
 void TouchControls::SetJoystick(InputSource source, glm::vec2 value) {
   sticks_[static_cast<int>(source)] = glm::clamp(value, glm::vec2(-1.f), glm::vec2(1.f));
 }

@@ -48,6 +48,8 @@ class TouchControls : public EngineSystem {
   bool GetButtonDown(std::string_view name) const;  // pressed during this frame
   bool GetButtonUp(std::string_view name) const;    // released during this frame
   float GetButtonValue(std::string_view name) const;  // 0..1; analog for triggers
+  // Whether one device holds the button (the key and pad taps of on-screen controls ask this).
+  bool HeldBy(std::string_view name, InputSource source) const;
   // The game turns this on while the player walks (mouse look on the desktop).
   bool lookEnabled = false;
 
@@ -63,6 +65,7 @@ class TouchControls : public EngineSystem {
   void ReleaseAll();  // focus lost: nothing stays stuck down
 
   std::vector<std::string> buttonNames() const;
+  Engine& engine() const { return *engine_; }
   // End of the frame: clears the down/up marks and the look movement, once per engine frame (the
   // window calls it before it reads the next frame's input; the engine's own call then does nothing).
   void Frame() override;
