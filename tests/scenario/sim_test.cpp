@@ -90,6 +90,11 @@ TEST(Sim, ExitCodesAndReports) {
       {"expect pref.a == absent\n\njump 3\n", 2, "", "%s:3: unknown command 'jump'\n"},
       {"expect pref.a == absent\nexpect Nope.x == 1\nexpect pref.a == absent\n", 2,
        "ok 1: expect pref.a == absent\n1 passed, 0 failed\n", "%s:2: unknown type 'Nope' in 'Nope.x'\n"},
+      // an operation that reports failure is a failed step, and the run goes on
+      {"start\ncall SaveAndLoadDataManager.SaveData \"no/such\"\nexpect file.Trailmoor.Tovrane == exists\n", 1,
+       "FAIL 2: call SaveAndLoadDataManager.SaveData \"no/such\" (returned false)\n"
+       "ok 3: expect file.Trailmoor.Tovrane == exists\n1 passed, 1 failed\n",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -124,6 +129,8 @@ TEST(Sim, BadInvocationsExitWithTwo) {
       {{"--data-dir", data, ok.string(), ok.string()}, "only one scenario"},
       {{"--data-dir", data, "--demo", "1", ok.string()}, "--demo runs no scenario file"},
       {{"--data-dir"}, "--data-dir needs a folder"},
+      // a folder reads as an empty text: it must not pass as a scenario of no lines
+      {{"--data-dir", data, dir.path().string()}, "it is a folder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -132,6 +139,23 @@ TEST(Sim, BadInvocationsExitWithTwo) {
     EXPECT_NE(r.err.find(c.err), std::string::npos) << Show(r);
     EXPECT_EQ(r.out, "") << Show(r);
   }
+}
+
+// A binary file or a runaway line given as a scenario: the error names the line, quotes a short,
+// printable part of it and nothing else reaches the terminal.
+TEST(Sim, ABadLineIsQuotedShortAndPrintable) {
+  TempDir dir;
+  std::string junk = "jump";
+  for (int i = 0; i < 5000; ++i) junk += std::string("\x1b[2J\0\x07", 6);
+  const fs::path scn = dir.Write("junk.scn", "expect pref.a == absent\n" + junk + "\nwait 1\n");
+  const SimRun r = RunSim({"--data-dir", (dir.path() / "data").string(), scn.string()}, dir);
+  EXPECT_EQ(r.exitCode, 2) << Show(r);
+  EXPECT_EQ(r.out, "");
+  ASSERT_EQ(r.err.rfind(scn.string() + ":2: unknown command 'jump\\x1b[2J\\x00\\x07\\x1b", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("... (" + std::to_string(junk.size()) + " bytes)'"), std::string::npos) << r.err;
+  EXPECT_LT(r.err.size(), scn.string().size() + 400) << r.err;
+  EXPECT_EQ(std::count_if(r.err.begin(), r.err.end(), [](char c) { return c >= 0 && c < 0x20; }), 1)
+      << "one line, no control bytes: " << r.err;
 }
 
 TEST(Sim, SettingsSurviveTheRunAndQuitEndsIt) {
