@@ -129,6 +129,9 @@ TEST(Sim, BadInvocationsExitWithTwo) {
       {{"--data-dir", data, ok.string(), ok.string()}, "only one scenario"},
       {{"--data-dir", data, "--demo", "1", ok.string()}, "--demo runs no scenario file"},
       {{"--data-dir"}, "--data-dir needs a folder"},
+      {{"--data-dir", data, "--stats", "60", ok.string()}, "--stats and --refill go with --demo"},
+      {{"--data-dir", data, "--demo", "5", "--stats", "0"}, "--stats needs a number"},
+      {{"--data-dir", data, "--check-save", ok.string()}, "--check-save runs nothing else"},
       // a folder reads as an empty text: it must not pass as a scenario of no lines
       {{"--data-dir", data, dir.path().string()}, "it is a folder"},
   };
@@ -314,6 +317,72 @@ TEST(Sim, ASecondDemoTripOnTheSameSaveDrivesOn) {
   EXPECT_LT(stuck, 3) << r.err;
   const std::string last = LastLine(r.out);
   EXPECT_GT(StatusValue(last, "speed"), 40.0) << last;
+}
+
+// A shorter soak than bench/soak.py: twenty simulated minutes of driving (fluids topped up on the
+// road) leave the scene's object count and the error log where they were at the first sample.
+TEST(Sim, ALongDemoTripKeepsObjectsAndTheErrorLogFlat) {
+  TempDir dir;
+  const SimRun r = RunSim(
+      {"--data-dir", (dir.path() / "data").string(), "--fps", "30", "--demo", "1200", "--stats", "120", "--refill"}, dir);
+  ASSERT_EQ(r.exitCode, 0) << Show(r);
+  static const std::regex stats(
+      "stats t=([0-9]+) rss_kb=[0-9]+ objects=([0-9]+) routines=([0-9]+) bodies=[0-9]+ colliders=[0-9]+ "
+      "errors=([0-9]+) refills=([0-9]+)");
+  struct Sample {
+    long t, objects, routines, errors, refills;
+  };
+  std::vector<Sample> samples;
+  std::istringstream in(r.out);
+  for (std::string l; std::getline(in, l);) {
+    std::smatch m;
+    if (std::regex_match(l, m, stats)) {
+      samples.push_back({std::stol(m[1]), std::stol(m[2]), std::stol(m[3]), std::stol(m[4]), std::stol(m[5])});
+    }
+  }
+  ASSERT_EQ(samples.size(), 10u) << Show(r);
+  for (const Sample& s : samples) {
+    SCOPED_TRACE("t=" + std::to_string(s.t));
+    EXPECT_EQ(s.objects, samples.front().objects);
+    EXPECT_EQ(s.errors, samples.front().errors);
+    EXPECT_LE(s.routines, samples.front().routines + 4);
+  }
+  EXPECT_GT(samples.back().refills, 0) << "the trip ran long enough to need fluids";
+  // Still driving at the end: the soak measured a moving car, not one standing by the road.
+  EXPECT_GT(StatusValue(LastLine(r.out.substr(0, r.out.rfind("stats t="))), "speed"), 40.0) << Show(r);
+}
+
+TEST(Sim, CheckSaveReadsTheSaveWithoutChangingIt) {
+  TempDir dir;
+  const fs::path data = dir.path() / "data";
+  SimRun r = RunSim({"--data-dir", data.string(), "--check-save"}, dir);
+  EXPECT_EQ(r.exitCode, 1) << Show(r);
+  EXPECT_EQ(r.out.rfind("save: missing ", 0), 0u) << Show(r);
+
+  const fs::path start = dir.Write("start.scn", "start\n");
+  ASSERT_EQ(RunSim({"--data-dir", data.string(), start.string()}, dir).exitCode, 0);
+  r = RunSim({"--data-dir", data.string(), "--check-save"}, dir);
+  EXPECT_EQ(r.exitCode, 0) << Show(r);
+  EXPECT_EQ(r.out, "save: ok weapons=5 camps=1 quests=6\n") << Show(r);
+
+  const fs::path save = data / "Trailmoor.Tovrane";
+  const std::string whole = ReadAll(save);
+  const struct {
+    std::string bytes, reason;
+  } damaged[] = {
+      {whole.substr(0, whole.size() - 5), "not a whole number of blocks"},
+      {whole.substr(0, 16), "only 16 bytes"},
+      {whole.substr(0, 16) + std::string(whole.size() - 16, 'x'), "save: damaged: "},
+  };
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.reason);
+    std::ofstream(save, std::ios::binary | std::ios::trunc) << d.bytes;
+    r = RunSim({"--data-dir", data.string(), "--check-save"}, dir);
+    EXPECT_EQ(r.exitCode, 1) << Show(r);
+    EXPECT_EQ(r.out.rfind("save: damaged: ", 0), 0u) << Show(r);
+    EXPECT_NE(r.out.find(d.reason), std::string::npos) << Show(r);
+    EXPECT_EQ(ReadAll(save), d.bytes) << "the checker changes nothing";
+  }
 }
 
 TEST(Sim, RealTimeDemoStopsOnInterruptAndKeepsItsSettings) {
