@@ -107,7 +107,7 @@ std::optional<Name> ParseFieldPath(std::string_view word, std::string* error) {
 
 }  // namespace
 
-std::string Printable(std::string_view text) {
+std::string Printable(std::string_view text, std::size_t maxChars) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   std::size_t i = 0;
@@ -125,7 +125,7 @@ std::string Printable(std::string_view text) {
       used = std::min(used, text.size() - i);
       piece = std::string(text.substr(i, used));
     }
-    if (out.size() + piece.size() > kMaxQuotedChars) break;
+    if (out.size() + piece.size() > maxChars) break;
     out += piece;
     i += used;
   }
@@ -294,8 +294,8 @@ std::optional<std::vector<Token>> Lex(std::string_view line, std::size_t* codeEn
 }
 
 std::string Diagnostic::ToString() const {
-  // Messages quote the script through Quoted(); the file name comes from the command line.
-  return Printable(file) + ":" + std::to_string(line) + ": " + message;
+  // Messages quote the script through Quoted(); the file name, from the command line, is kept whole.
+  return Printable(file, std::string::npos) + ":" + std::to_string(line) + ": " + message;
 }
 
 // ---------------------------------------------------------------- ArgReader

@@ -53,7 +53,7 @@ struct Name {
 inline constexpr std::size_t kMaxQuotedChars = 200;
 // `text` fit for one line of output: control bytes as \n, \t, \r or \xNN, and cut before
 // kMaxQuotedChars printed characters (never inside a UTF-8 character) with "..." and the length.
-std::string Printable(std::string_view text);
+std::string Printable(std::string_view text, std::size_t maxChars = kMaxQuotedChars);
 // Printable(text) in single quotes, the way messages cite a word of the script.
 std::string Quoted(std::string_view text);
 

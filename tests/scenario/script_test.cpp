@@ -225,6 +225,13 @@ TEST(ScenarioSyntax, ScriptStopsAtTheFirstBadLineAndNamesIt) {
   EXPECT_EQ(r.error->ToString(), "trip.scn:5: unknown command 'jump'");
 }
 
+TEST(ScenarioSyntax, AnErrorNamesTheWholeFileEscaped) {
+  const std::string longName = std::string(300, 'd') + "/tab\there.scn";
+  const auto r = scenario::ParseScript("jump\n", longName);
+  ASSERT_TRUE(r.error);
+  EXPECT_EQ(r.error->ToString(), std::string(300, 'd') + "/tab\\there.scn:1: unknown command 'jump'");
+}
+
 TEST(ScenarioSyntax, ScriptKeepsLineNumbersOfItsCommands) {
   const auto r = scenario::ParseScript("# header\nstart\n\n  wait 0.5\r\nexpect pref.a == 1", "t.scn");
   ASSERT_FALSE(r.error) << r.error->ToString();
