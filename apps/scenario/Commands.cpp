@@ -75,7 +75,7 @@ bool ParseSet(ArgReader& a, Command& c) {
   auto type = a.ReadWord("a type (int, float or string)");
   if (!type) return false;
   if (*type != "int" && *type != "float" && *type != "string") {
-    a.Fail("unknown type '" + *type + "' (int, float or string)");
+    a.Fail("unknown type " + Quoted(*type) + " (int, float or string)");
     return false;
   }
   auto v = a.ReadValue("VALUE");
@@ -112,15 +112,15 @@ bool ParseSetField(ArgReader& a, Command& c) {
   auto n = a.ReadName("NAME");
   if (!n) return false;
   if (n->kind != Name::Kind::Field) {
-    a.Fail("'" + n->text + "' is not a field or property");
+    a.Fail(Quoted(n->text) + " is not a field or property");
     return false;
   }
   if (n->isObjectPath() && !n->isComponentField()) {
-    a.Fail("'" + n->text + "' names an object; write one of its properties (PATH:PROP)");
+    a.Fail(Quoted(n->text) + " names an object; write one of its properties (PATH:PROP)");
     return false;
   }
   if (n->isComponentField() && n->index) {
-    a.Fail("list elements are read-only: '" + n->text + "'");
+    a.Fail("list elements are read-only: " + Quoted(n->text));
     return false;
   }
   auto v = a.ReadValue("VALUE");
@@ -144,7 +144,7 @@ bool ParseCall(ArgReader& a, Command& c) {
     return true;
   };
   if (dot == std::string::npos || !ident(target->substr(0, dot)) || !ident(target->substr(dot + 1))) {
-    a.Fail("expected Type.Operation, got '" + *target + "'");
+    a.Fail("expected Type.Operation, got " + Quoted(*target));
     return false;
   }
   c.operands.push_back(Value(target->substr(0, dot)));
@@ -170,11 +170,11 @@ std::string ParamList(const eng::OpInfo& op) {
 void RunCall(Runner& r, const Command& c) {
   const std::string& typeName = std::get<std::string>(c.value(0));
   const std::string& opName = std::get<std::string>(c.value(1));
-  const std::string what = "'" + typeName + "." + opName + "'";
+  const std::string what = Quoted(typeName + "." + opName);
   const eng::TypeInfo* type = eng::TypeInfo::Find(typeName);
-  if (!type) throw RunError("unknown type '" + typeName + "' in " + what);
+  if (!type) throw RunError("unknown type " + Quoted(typeName) + " in " + what);
   const eng::OpInfo* op = type->op(opName);
-  if (!op) throw RunError("type '" + typeName + "' has no operation '" + opName + "'");
+  if (!op) throw RunError("type " + Quoted(typeName) + " has no operation " + Quoted(opName));
   std::vector<Value> args;
   for (std::size_t i = 2; i < c.operands.size(); ++i) args.push_back(c.value(i));
   if (args.size() != op->params.size()) {
@@ -186,7 +186,11 @@ void RunCall(Runner& r, const Command& c) {
     self = r.host().engine().FindComponent(*type);
     if (!self) throw RunError("no active " + typeName + " in the scene (for " + what + ")");
   }
-  if (!op->call(self, args)) throw RunError(what + ": the arguments do not fit " + ParamList(*op));
+  const std::optional<Value> result = op->call(self, args);
+  if (!result) throw RunError(what + ": the arguments do not fit " + ParamList(*op));
+  // Operations report failure by returning false (a save that was refused, a delete of nothing):
+  // the script asked for something that did not happen, which is a failed step, not a pass.
+  if (const bool* ok = std::get_if<bool>(&*result); ok && !*ok) r.Fail(c, "returned false");
 }
 
 // ---------------------------------------------------------------- fingers, joystick, the player
@@ -202,11 +206,11 @@ bool ParseTarget(ArgReader& a, Command& c) {
   std::string why;
   auto n = ParseName(*word, &why);
   if (!n) {
-    a.Fail("unknown target '" + *word + "' (gas, brake, left, right or an object path)");
+    a.Fail("unknown target " + Quoted(*word) + " (gas, brake, left, right or an object path)");
     return false;
   }
   if (!n->isObjectPath()) {
-    a.Fail("'" + n->text + "' is not an object path");
+    a.Fail(Quoted(n->text) + " is not an object path");
     return false;
   }
   c.operands.push_back(std::move(*n));
@@ -289,7 +293,7 @@ bool ParseObjectPath(ArgReader& a, Command& c) {
   auto n = a.ReadName("PATH");
   if (!n) return false;
   if (!n->isObjectPath()) {
-    a.Fail("'" + n->text + "' is not an object path");
+    a.Fail(Quoted(n->text) + " is not an object path");
     return false;
   }
   c.operands.push_back(std::move(*n));
@@ -320,7 +324,7 @@ bool ParseExpect(ArgReader& a, Command& c) {
     auto w = a.ReadWord("exists or absent");
     if (!w) return false;
     if (*w != "exists" && *w != "absent") {
-      a.Fail("a file is compared with exists or absent, not '" + *w + "'");
+      a.Fail("a file is compared with exists or absent, not " + Quoted(*w));
       return false;
     }
     if (*op != CompareOp::Eq && *op != CompareOp::Ne) {

@@ -2,13 +2,18 @@
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/inspect/TypeInfo.h"
+#include "platform/log/Log.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "scenario/GameHost.h"
 #include "scenario/Input.h"
 #include "scenario/Resolve.h"
@@ -53,6 +58,22 @@ std::string DemoStatusLine(const Resolver& resolver, long simulatedSeconds, doub
   return line;
 }
 
+std::string DemoStatsLine(GameHost& host, const eng::LogCapture& logs, long simulatedSeconds) {
+  long residentKb = -1;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    long size = 0, resident = 0;
+    if (std::fscanf(f, "%ld %ld", &size, &resident) == 2) residentKb = resident * (sysconf(_SC_PAGESIZE) / 1024);
+    std::fclose(f);
+  }
+  eng::Engine& engine = host.engine();
+  const eng::PhysicsWorld* physics = engine.findSystem<eng::PhysicsWorld>();
+  char line[256];
+  std::snprintf(line, sizeof line, "stats t=%ld rss_kb=%ld objects=%zu routines=%zu bodies=%zu colliders=%zu errors=%zu",
+                simulatedSeconds, residentKb, engine.objectCount(), engine.routines().count(),
+                physics ? physics->bodyCount() : 0, physics ? physics->colliderCount() : 0, logs.errorLines().size());
+  return line;
+}
+
 namespace {
 
 // A fresh installation starts with a few litres of fuel, which would end the trip within seconds, and
@@ -67,6 +88,25 @@ struct TopUp {
 constexpr TopUp kTopUps[] = {{"carFuel", "fuel", " litres", 10.f, 40.f},
                              {"carEngineOil", "engine oil", "", 10.f, 50.f},
                              {"carCoolent", "coolant", "", 10.f, 40.f}};
+// The same fluids on the running car, for --refill.
+constexpr const char* kCarFluids[] = {"CarController.fuelTank", "CarController._currentEngineOil",
+                                      "CarController._currentWaterCoolent"};
+
+// Tops up what is low on the car; the count of top-ups so far goes into `refills`.
+void RefillOnTheRoad(const Resolver& resolver, long& refills) {
+  for (std::size_t i = 0; i < std::size(kCarFluids); ++i) {
+    const auto name = ParseName(kCarFluids[i], nullptr);
+    if (!name) continue;
+    try {
+      const auto amount = eng::AsFloat(resolver.Read(*name));
+      if (!amount || *amount >= kTopUps[i].low) continue;
+      resolver.Write(*name, eng::Value(kTopUps[i].to));
+      ++refills;
+    } catch (const RunError&) {
+      // No car in the scene (yet).
+    }
+  }
+}
 // How long the driver's door may take to open and seat the player.
 constexpr double kGetInSeconds = 5.0;
 
@@ -111,11 +151,18 @@ int RunDemo(GameHost& host, const eng::LogCapture& logs, const DemoOptions& opti
   std::int64_t frame = 0;
   // Every frame of the trip, whichever step runs it, passes here: the status line of each whole
   // simulated second, the end of the trip, and real-time pacing.
+  long refills = 0;
+  const std::int64_t statsFrames =
+      options.statsEvery ? std::max<std::int64_t>(1, std::llround(*options.statsEvery * options.fps)) : 0;
   runner.afterFrame = [&] {
     ++frame;
     if (frame % options.fps == 0) {
       out << DemoStatusLine(runner.resolver(), static_cast<long>(frame / options.fps), host.engine().clock().time)
           << std::endl;
+    }
+    if (options.refill && frame % options.fps == 0) RefillOnTheRoad(runner.resolver(), refills);
+    if (statsFrames > 0 && frame % statsFrames == 0) {
+      out << DemoStatsLine(host, logs, static_cast<long>(frame / options.fps)) << " refills=" << refills << std::endl;
     }
     if (frame >= totalFrames || interrupted()) {
       runner.Stop();

@@ -26,7 +26,17 @@ struct DemoOptions {
   std::ostream* err = &std::cerr;
   // Set (by a signal handler) to end a real-time run.
   const volatile std::sig_atomic_t* interrupted = nullptr;
+  // Every this many simulated seconds, a line of what a long run must keep flat (DemoStatsLine).
+  std::optional<double> statsEvery;
+  // Fluids running low on the road are topped up (once a simulated second), so a long run keeps
+  // driving instead of standing with an empty tank for hours.
+  bool refill = false;
 };
+
+// "stats t=600 rss_kb=... objects=... routines=... bodies=... colliders=... errors=...": resident
+// memory, live scene objects, running routines, physics bodies and colliders, and error-log lines
+// so far.
+std::string DemoStatsLine(GameHost& host, const eng::LogCapture& logs, long simulatedSeconds);
 
 // Exit code: 0 when the trip ran (or was interrupted), 2 when there is no gameplay scene.
 // `host` must be fresh: the demo loads the gameplay scene itself.

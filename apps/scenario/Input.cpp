@@ -24,8 +24,6 @@
 namespace scenario {
 namespace {
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
-
 std::string Metres(float m) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f m", m);

@@ -14,8 +14,6 @@
 namespace scenario {
 namespace {
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
-
 // The component a field belongs to: null for static fields.
 struct FieldPlace {
   const eng::FieldInfo* field = nullptr;

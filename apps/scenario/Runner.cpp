@@ -77,20 +77,21 @@ void Runner::EnterScene(int index) {
 }
 
 void Runner::Report(const Command& expect, bool held, const std::string& got) {
+  // One line per expectation, however long or odd the line or the value read.
   std::ostream& out = *options_.out;
   if (held) {
     ++result_.passed;
-    out << "ok " << expect.line << ": " << expect.text << "\n";
+    out << "ok " << expect.line << ": " << Printable(expect.text) << "\n";
   } else {
     ++result_.failed;
-    out << "FAIL " << expect.line << ": " << expect.text << " (got " << got << ")\n";
+    out << "FAIL " << expect.line << ": " << Printable(expect.text) << " (got " << Printable(got) << ")\n";
   }
   out.flush();
 }
 
 void Runner::Fail(const Command& command, const std::string& why) {
   ++result_.failed;
-  *options_.out << "FAIL " << command.line << ": " << command.text << " (" << why << ")\n";
+  *options_.out << "FAIL " << command.line << ": " << Printable(command.text) << " (" << Printable(why) << ")\n";
   options_.out->flush();
 }
 

@@ -57,7 +57,7 @@ std::optional<Name> ParseFieldPath(std::string_view word, std::string* error) {
   n.text = std::string(word);
   std::string_view s = word;
   const auto bad = [&](std::string_view why) -> std::optional<Name> {
-    Fail(error, "bad name '" + n.text + "': " + std::string(why));
+    Fail(error, "bad name " + Quoted(n.text) + ": " + std::string(why));
     return std::nullopt;
   };
   if (StartsWith(s, "name:")) {
@@ -101,11 +101,39 @@ std::optional<Name> ParseFieldPath(std::string_view word, std::string* error) {
     if (prop.empty()) return bad("expected a property after ':'");
     n.property = std::string(prop);
   }
-  if (!s.empty()) return bad("unexpected '" + std::string(s) + "'");
+  if (!s.empty()) return bad("unexpected " + Quoted(s));
   return n;
 }
 
 }  // namespace
+
+std::string Printable(std::string_view text, std::size_t maxChars) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::string piece;
+    std::size_t used = 1;
+    if (c == '\n') piece = "\\n";
+    else if (c == '\t') piece = "\\t";
+    else if (c == '\r') piece = "\\r";
+    else if (c < 0x20 || c == 0x7f) piece = {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+    else {
+      // A UTF-8 character is kept whole, so a cut never splits one.
+      used = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      used = std::min(used, text.size() - i);
+      piece = std::string(text.substr(i, used));
+    }
+    if (out.size() + piece.size() > maxChars) break;
+    out += piece;
+    i += used;
+  }
+  if (i < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+  return out;
+}
+
+std::string Quoted(std::string_view text) { return "'" + Printable(text) + "'"; }
 
 std::string_view OpText(CompareOp op) {
   switch (op) {
@@ -127,7 +155,7 @@ std::optional<Name> ParseName(std::string_view word, std::string* error) {
     n.kind = kind;
     n.member = std::string(word.substr(prefix.size()));
     if (n.member.empty()) {
-      Fail(error, "bad name '" + n.text + "': " + std::string(what) + " follows '" + std::string(prefix) + "'");
+      Fail(error, "bad name " + Quoted(n.text) + ": " + std::string(what) + " follows '" + std::string(prefix) + "'");
       return std::nullopt;
     }
     return n;
@@ -137,7 +165,7 @@ std::optional<Name> ParseName(std::string_view word, std::string* error) {
   if (StartsWith(word, "file.")) {
     auto f = rest("file.", Name::Kind::File, "a file name");
     if (f && !eng::DataFolder::IsPlainFileName(f->member)) {
-      Fail(error, "bad name '" + n.text + "': '" + f->member + "' is not a plain file name");
+      Fail(error, "bad name " + Quoted(n.text) + ": " + Quoted(f->member) + " is not a plain file name");
       return std::nullopt;
     }
     return f;
@@ -157,7 +185,7 @@ std::optional<Name> ParseName(std::string_view word, std::string* error) {
   }
   for (std::string_view group : {"log.", "time.", "scene."}) {
     if (StartsWith(word, group)) {
-      Fail(error, "unknown name '" + n.text + "' (known: log.error, log.debug, time.scale, scene.index)");
+      Fail(error, "unknown name " + Quoted(n.text) + " (known: log.error, log.debug, time.scale, scene.index)");
       return std::nullopt;
     }
   }
@@ -175,18 +203,18 @@ std::optional<eng::Value> ParseValue(const Token& token, std::string* error) {
   const char* digits = (!w.empty() && w[0] == '-') ? begin + 1 : begin;
   // Only plain decimal numbers: no "inf", "nan", hexadecimal or leading '+'.
   if (digits == end || !(IsDigit(*digits) || (*digits == '.' && digits + 1 < end && IsDigit(digits[1])))) {
-    Fail(error, "bad value '" + w + "'");
+    Fail(error, "bad value " + Quoted(w));
     return std::nullopt;
   }
   if (w.find_first_of(".eE") == std::string::npos) {
     int i = 0;
     const auto r = std::from_chars(begin, end, i);
     if (r.ec == std::errc::result_out_of_range) {
-      Fail(error, "number out of range '" + w + "'");
+      Fail(error, "number out of range " + Quoted(w));
       return std::nullopt;
     }
     if (r.ec != std::errc() || r.ptr != end) {
-      Fail(error, "bad value '" + w + "'");
+      Fail(error, "bad value " + Quoted(w));
       return std::nullopt;
     }
     return eng::Value(i);
@@ -194,11 +222,11 @@ std::optional<eng::Value> ParseValue(const Token& token, std::string* error) {
   float f = 0.f;
   const auto r = std::from_chars(begin, end, f, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range || (r.ec == std::errc() && !std::isfinite(f))) {
-    Fail(error, "number out of range '" + w + "'");
+    Fail(error, "number out of range " + Quoted(w));
     return std::nullopt;
   }
   if (r.ec != std::errc() || r.ptr != end) {
-    Fail(error, "bad value '" + w + "'");
+    Fail(error, "bad value " + Quoted(w));
     return std::nullopt;
   }
   return eng::Value(f);
@@ -239,7 +267,7 @@ std::optional<std::vector<Token>> Lex(std::string_view line, std::size_t* codeEn
         else if (e == '"') t.text += '"';
         else if (e == '\\') t.text += '\\';
         else {
-          Fail(error, std::string("unknown escape '\\") + e + "' in text (use \\n, \\\" or \\\\)");
+          Fail(error, "unknown escape " + Quoted(std::string("\\") + e) + " in text (use \\n, \\\" or \\\\)");
           return std::nullopt;
         }
       }
@@ -254,7 +282,7 @@ std::optional<std::vector<Token>> Lex(std::string_view line, std::size_t* codeEn
     } else {
       while (i < line.size() && !IsSpace(line[i]) && line[i] != '#') {
         if (line[i] == '"') {
-          Fail(error, "unexpected '\"' inside '" + t.text + "'");
+          Fail(error, "unexpected '\"' inside " + Quoted(t.text));
           return std::nullopt;
         }
         t.text += line[i++];
@@ -265,7 +293,10 @@ std::optional<std::vector<Token>> Lex(std::string_view line, std::size_t* codeEn
   return out;
 }
 
-std::string Diagnostic::ToString() const { return file + ":" + std::to_string(line) + ": " + message; }
+std::string Diagnostic::ToString() const {
+  // Messages quote the script through Quoted(); the file name, from the command line, is kept whole.
+  return Printable(file, std::string::npos) + ":" + std::to_string(line) + ": " + message;
+}
 
 // ---------------------------------------------------------------- ArgReader
 
@@ -325,14 +356,14 @@ std::optional<CompareOp> ArgReader::ReadOp() {
       if (t->text == OpText(op)) return op;
     }
   }
-  Fail("unknown operator '" + t->text + "' (one of == != < <= > >= contains)");
+  Fail("unknown operator " + Quoted(t->text) + " (one of == != < <= > >= contains)");
   return std::nullopt;
 }
 
 bool ArgReader::End() {
   if (!error_.empty()) return false;
   if (atEnd()) return true;
-  Fail("unexpected '" + tokens_[pos_].text + "'");
+  Fail("unexpected " + Quoted(tokens_[pos_].text));
   return false;
 }
 
@@ -351,7 +382,7 @@ LineResult ParseLine(std::string_view line, int lineNumber) {
   const Token& head = tokens->front();
   const CommandDef* def = head.quoted ? nullptr : FindCommand(head.text);
   if (!def) {
-    result.error = "unknown command '" + head.text + "'";
+    result.error = "unknown command " + Quoted(head.text);
     return result;
   }
   Command cmd;

@@ -48,6 +48,15 @@ struct Name {
   bool isObjectPath() const { return kind == Kind::Field && !property; }
 };
 
+// How much of a scenario's own text a message quotes: a stray binary file or a line without
+// newlines must not flood the terminal with one error.
+inline constexpr std::size_t kMaxQuotedChars = 200;
+// `text` fit for one line of output: control bytes as \n, \t, \r or \xNN, and cut before
+// kMaxQuotedChars printed characters (never inside a UTF-8 character) with "..." and the length.
+std::string Printable(std::string_view text, std::size_t maxChars = kMaxQuotedChars);
+// Printable(text) in single quotes, the way messages cite a word of the script.
+std::string Quoted(std::string_view text);
+
 std::optional<Name> ParseName(std::string_view word, std::string* error);
 // Numbers (int, float), true/false, absent, and texts (quoted tokens).
 std::optional<eng::Value> ParseValue(const Token& token, std::string* error);

@@ -1,12 +1,16 @@
 // trailmoor-sim: plays scripted trips headless.
 //
 //   trailmoor-sim [--data-dir DIR] [--fps N] [--seed N] [--print-state-hash] SCENARIO
-//   trailmoor-sim [--data-dir DIR] [--fps N] [--seed N] [--print-state-hash] --demo [SECONDS]
+//   trailmoor-sim [--data-dir DIR] [--fps N] [--seed N] [--print-state-hash] --demo [SECONDS] [--stats SECONDS] [--refill]
+//   trailmoor-sim [--data-dir DIR] --check-save
 //
 // Exit codes: 0 every expectation held, 1 one failed, 2 the scenario or the options cannot run.
+// --check-save reads the save file as the game would, changing nothing: 0 when it opens, 1 when it
+// is missing or damaged.
 #include <cerrno>
 #include <charconv>
 #include <csignal>
+#include <filesystem>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -21,6 +25,7 @@
 #include "scenario/CommandLine.h"
 #include "scenario/GameHost.h"
 #include "scenario/Runner.h"
+#include "scenario/SaveCheck.h"
 #include "scenario/Script.h"
 #include "scenario/StateHash.h"
 
@@ -28,7 +33,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: trailmoor-sim [--data-dir DIR] [--fps N] [--seed N] [--print-state-hash] SCENARIO\n"
-    "       trailmoor-sim [--data-dir DIR] [--fps N] [--seed N] [--print-state-hash] --demo [SECONDS]\n";
+    "       trailmoor-sim [--data-dir DIR] [--fps N] [--seed N] [--print-state-hash] --demo [SECONDS] [--stats SECONDS] [--refill]\n"
+    "       trailmoor-sim [--data-dir DIR] --check-save\n";
 
 // The engine lets one frame advance game time by a third of a second at most.
 constexpr int kMinFps = 3;
@@ -42,6 +48,9 @@ struct Options {
   bool printStateHash = false;
   bool demo = false;
   std::optional<double> demoSeconds;
+  std::optional<double> statsEvery;
+  bool refill = false;
+  bool checkSave = false;
   std::optional<std::string> scenarioPath;
 };
 
@@ -79,6 +88,15 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
           ++i;
         }
       }
+    } else if (arg == "--stats") {
+      auto v = value();
+      auto n = v ? ParseNumber<double>(*v) : std::nullopt;
+      if (!n || !(*n >= 1.0 && *n <= 1e7)) return UsageError("--stats needs a number of simulated seconds from 1 to 1e7");
+      o.statsEvery = *n;
+    } else if (arg == "--refill") {
+      o.refill = true;
+    } else if (arg == "--check-save") {
+      o.checkSave = true;
     } else if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       return 0;
@@ -90,7 +108,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       o.scenarioPath = std::string(arg);
     }
   }
+  if (o.checkSave && (o.demo || o.scenarioPath)) return UsageError("--check-save runs nothing else");
+  if (o.checkSave) return std::nullopt;
   if (o.demo && o.scenarioPath) return UsageError("--demo runs no scenario file");
+  if ((o.statsEvery || o.refill) && !o.demo) return UsageError("--stats and --refill go with --demo");
   if (!o.demo && !o.scenarioPath) return UsageError("no scenario given");
   return std::nullopt;
 }
@@ -122,13 +143,26 @@ int Finish(scenario::GameHost& host, const Options& o, int code) {
 int main(int argc, char** argv) {
   Options o;
   if (auto code = ParseOptions(argc, argv, o)) return *code;
+  if (o.checkSave) {
+    const scenario::SaveCheck check =
+        scenario::CheckGameSave(o.host.dataDir.value_or(eng::DataFolder::DefaultPath()));
+    std::cout << check.ToString() << std::endl;
+    return check.state == scenario::SaveCheck::State::Ok ? 0 : 1;
+  }
 
   scenario::Script script;
   if (o.scenarioPath) {
+    // A folder opens and reads as an empty text, which would run as a scenario of no lines and pass.
+    std::error_code ec;
+    if (std::filesystem::is_directory(*o.scenarioPath, ec)) {
+      std::cerr << "trailmoor-sim: cannot read scenario " << scenario::Quoted(*o.scenarioPath)
+                << ": it is a folder; give a scenario file (FILE.scn)\n";
+      return 2;
+    }
     const auto text = ReadFile(*o.scenarioPath);
     if (!text) {
-      std::cerr << "trailmoor-sim: cannot read scenario '" << *o.scenarioPath << "': " << std::strerror(errno)
-                << "\n";
+      std::cerr << "trailmoor-sim: cannot read scenario " << scenario::Quoted(*o.scenarioPath) << ": "
+                << std::strerror(errno) << "\n";
       return 2;
     }
     // The whole file is checked before anything runs, so a typo far down fails at once.
@@ -153,6 +187,8 @@ int main(int argc, char** argv) {
     demo.fps = o.fps;
     demo.seconds = o.demoSeconds;
     demo.interrupted = &g_interrupted;
+    demo.statsEvery = o.statsEvery;
+    demo.refill = o.refill;
     return Finish(*host, o, scenario::RunDemo(*host, logs, demo));
   }
 

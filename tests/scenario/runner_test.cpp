@@ -48,6 +48,7 @@ class ScnProbe : public eng::Component {
   void Freeze() { eng::Time::SetTimeScale(0.f); }
   void QuitGame() { gameObject().engine()->Quit(); }
   static void ResetShared() { shared = 0; }
+  bool Accept(int n) { count += n; return n > 0; }  // an operation that can report failure
   void OnDestroy() override {
     if (auto* s = gameObject().engine()->settings()) s->SetInt("probeDestroyed", s->GetInt("probeDestroyed") + 1);
   }
@@ -70,7 +71,8 @@ class ScnProbe : public eng::Component {
         .op("Trace", &ScnProbe::Trace)
         .op("Freeze", &ScnProbe::Freeze)
         .op("QuitGame", &ScnProbe::QuitGame)
-        .op("ResetShared", &ScnProbe::ResetShared);
+        .op("ResetShared", &ScnProbe::ResetShared)
+        .op("Accept", &ScnProbe::Accept);
   }
 };
 
@@ -246,6 +248,41 @@ TEST_F(RunnerTest, CallRunsOperationsWithArguments) {
       "expect ScnProbe.shared == 0\n");
   EXPECT_FALSE(r.error) << err.str();
   EXPECT_EQ(r.passed, 3) << out.str();
+}
+
+// An operation that returns false did not do what the script asked: a failed step, printed like a
+// failed expectation, and the run goes on. True and void results print nothing.
+TEST_F(RunnerTest, CallOfAnOperationThatReportsFailureFailsTheStep) {
+  const auto r = Run(
+      "start\n"
+      "call ScnProbe.Accept 2\n"
+      "call ScnProbe.Accept 0\n"
+      "call ScnProbe.Add 1\n"
+      "expect ScnProbe.count == 3\n");
+  EXPECT_FALSE(r.error) << err.str();
+  EXPECT_EQ(r.failed, 1);
+  EXPECT_EQ(r.exitCode(), 1);
+  EXPECT_EQ(out.str(),
+            "FAIL 3: call ScnProbe.Accept 0 (returned false)\n"
+            "ok 5: expect ScnProbe.count == 3\n"
+            "1 passed, 1 failed\n");
+}
+
+// Report lines stay one line each: control bytes in the script's text or in the value read are
+// escaped, and a long text is cut.
+TEST_F(RunnerTest, ReportLinesAreOnePrintableLine) {
+  const std::string longText(600, 'z');
+  const auto r = Run(
+      "start\n"
+      "set-field ScnProbe.label \"\x1b[31mred\x07\"\n"
+      "expect ScnProbe.label == \"\x1b[0m\"\n"
+      "expect ScnProbe.label != \"" + longText + "\"\n");
+  EXPECT_FALSE(r.error) << err.str();
+  const auto lines = OutLines();
+  ASSERT_EQ(lines.size(), 3u) << out.str();
+  EXPECT_EQ(lines[0], "FAIL 3: expect ScnProbe.label == \"\\x1b[0m\" (got \"\\x1b[31mred\\x07\")");
+  EXPECT_EQ(lines[1], "ok 4: " + std::string("expect ScnProbe.label != \"") + std::string(200 - 26, 'z') + "... (" +
+                          std::to_string(26 + 600 + 1) + " bytes)");
 }
 
 TEST_F(RunnerTest, ClickPressesOnlyLiveInteractableButtons) {

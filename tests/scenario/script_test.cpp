@@ -171,10 +171,65 @@ TEST(ScenarioSyntax, BadLinesAreRejectedWithTheReason) {
   }
 }
 
+// What a message quotes of the script is one short, printable line, whatever the script holds.
+TEST(ScenarioSyntax, QuotedTextIsCutAndEscaped) {
+  const std::string longWord(1000, 'x');
+  const std::string accents = std::string(199, 'a') + "\xc3\xa9" + "bb";  // 'é' straddles byte 200
+  std::string controls;
+  for (int i = 0; i < 60; ++i) controls += '\x01';
+  const struct {
+    std::string text, printed;
+  } cases[] = {
+      {"plain", "plain"},
+      {std::string("a\tb\nc\rd", 7), "a\\tb\\nc\\rd"},
+      {std::string("\0\x01\x1b[0m\x7f", 7), "\\x00\\x01\\x1b[0m\\x7f"},
+      {"caf\xc3\xa9", "caf\xc3\xa9"},  // UTF-8 is text, not control bytes
+      {std::string(200, 'y'), std::string(200, 'y')},
+      {longWord, std::string(200, 'x') + "... (1000 bytes)"},
+      {accents, std::string(199, 'a') + "... (203 bytes)"},
+      {controls, [] { std::string s; for (int i = 0; i < 50; ++i) s += "\\x01"; return s; }() + "... (60 bytes)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    EXPECT_EQ(scenario::Printable(c.text), c.printed);
+    EXPECT_EQ(scenario::Quoted(c.text), "'" + c.printed + "'");
+  }
+}
+
+TEST(ScenarioSyntax, ErrorsQuoteAtMostAShortPrintablePartOfTheLine) {
+  const std::string longWord(5000, 'w');
+  const struct {
+    std::string line, error;
+  } cases[] = {
+      {"jump" + longWord, "unknown command 'jump" + std::string(196, 'w') + "... (5004 bytes)'"},
+      {"wait " + longWord, "wait: bad value '" + std::string(200, 'w') + "... (5000 bytes)'"},
+      {"expect pref.a == 1 " + longWord, "unexpected '" + std::string(200, 'w') + "... (5000 bytes)'"},
+      {"expect Car." + longWord + "/x == 1", "... (5006 bytes)': expected a child index after '/'"},
+      {std::string("ju\x1bmp\x01", 6), "unknown command 'ju\\x1bmp\\x01'"},
+      {std::string("wait 1\0", 7), "wait: bad value '1\\x00'"},
+      {std::string("expect pref.a == \"x\\\x02\"", 22), "unknown escape '\\\\x02'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 40));
+    const auto r = scenario::ParseLine(c.line, 1);
+    ASSERT_TRUE(r.error) << "parsed as a command";
+    EXPECT_NE(r.error->find(c.error), std::string::npos) << "error was: " << *r.error;
+    EXPECT_LT(r.error->size(), 400u) << *r.error;
+    for (char ch : *r.error) EXPECT_FALSE(ch >= 0 && ch < 0x20) << "control byte in: " << *r.error;
+  }
+}
+
 TEST(ScenarioSyntax, ScriptStopsAtTheFirstBadLineAndNamesIt) {
   const auto r = scenario::ParseScript("start\r\n\n# setup\nwait 1\njump 3\nexpect nonsense\n", "trip.scn");
   ASSERT_TRUE(r.error);
   EXPECT_EQ(r.error->ToString(), "trip.scn:5: unknown command 'jump'");
+}
+
+TEST(ScenarioSyntax, AnErrorNamesTheWholeFileEscaped) {
+  const std::string longName = std::string(300, 'd') + "/tab\there.scn";
+  const auto r = scenario::ParseScript("jump\n", longName);
+  ASSERT_TRUE(r.error);
+  EXPECT_EQ(r.error->ToString(), std::string(300, 'd') + "/tab\\there.scn:1: unknown command 'jump'");
 }
 
 TEST(ScenarioSyntax, ScriptKeepsLineNumbersOfItsCommands) {

@@ -90,6 +90,11 @@ TEST(Sim, ExitCodesAndReports) {
       {"expect pref.a == absent\n\njump 3\n", 2, "", "%s:3: unknown command 'jump'\n"},
       {"expect pref.a == absent\nexpect Nope.x == 1\nexpect pref.a == absent\n", 2,
        "ok 1: expect pref.a == absent\n1 passed, 0 failed\n", "%s:2: unknown type 'Nope' in 'Nope.x'\n"},
+      // an operation that reports failure is a failed step, and the run goes on
+      {"start\ncall SaveAndLoadDataManager.SaveData \"no/such\"\nexpect file.Trailmoor.Tovrane == exists\n", 1,
+       "FAIL 2: call SaveAndLoadDataManager.SaveData \"no/such\" (returned false)\n"
+       "ok 3: expect file.Trailmoor.Tovrane == exists\n1 passed, 1 failed\n",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -124,6 +129,11 @@ TEST(Sim, BadInvocationsExitWithTwo) {
       {{"--data-dir", data, ok.string(), ok.string()}, "only one scenario"},
       {{"--data-dir", data, "--demo", "1", ok.string()}, "--demo runs no scenario file"},
       {{"--data-dir"}, "--data-dir needs a folder"},
+      {{"--data-dir", data, "--stats", "60", ok.string()}, "--stats and --refill go with --demo"},
+      {{"--data-dir", data, "--demo", "5", "--stats", "0"}, "--stats needs a number"},
+      {{"--data-dir", data, "--check-save", ok.string()}, "--check-save runs nothing else"},
+      // a folder reads as an empty text: it must not pass as a scenario of no lines
+      {{"--data-dir", data, dir.path().string()}, "it is a folder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -132,6 +142,23 @@ TEST(Sim, BadInvocationsExitWithTwo) {
     EXPECT_NE(r.err.find(c.err), std::string::npos) << Show(r);
     EXPECT_EQ(r.out, "") << Show(r);
   }
+}
+
+// A binary file or a runaway line given as a scenario: the error names the line, quotes a short,
+// printable part of it and nothing else reaches the terminal.
+TEST(Sim, ABadLineIsQuotedShortAndPrintable) {
+  TempDir dir;
+  std::string junk = "jump";
+  for (int i = 0; i < 5000; ++i) junk += std::string("\x1b[2J\0\x07", 6);
+  const fs::path scn = dir.Write("junk.scn", "expect pref.a == absent\n" + junk + "\nwait 1\n");
+  const SimRun r = RunSim({"--data-dir", (dir.path() / "data").string(), scn.string()}, dir);
+  EXPECT_EQ(r.exitCode, 2) << Show(r);
+  EXPECT_EQ(r.out, "");
+  ASSERT_EQ(r.err.rfind(scn.string() + ":2: unknown command 'jump\\x1b[2J\\x00\\x07\\x1b", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("... (" + std::to_string(junk.size()) + " bytes)'"), std::string::npos) << r.err;
+  EXPECT_LT(r.err.size(), scn.string().size() + 400) << r.err;
+  EXPECT_EQ(std::count_if(r.err.begin(), r.err.end(), [](char c) { return c >= 0 && c < 0x20; }), 1)
+      << "one line, no control bytes: " << r.err;
 }
 
 TEST(Sim, SettingsSurviveTheRunAndQuitEndsIt) {
@@ -290,6 +317,72 @@ TEST(Sim, ASecondDemoTripOnTheSameSaveDrivesOn) {
   EXPECT_LT(stuck, 3) << r.err;
   const std::string last = LastLine(r.out);
   EXPECT_GT(StatusValue(last, "speed"), 40.0) << last;
+}
+
+// A shorter soak than bench/soak.py: twenty simulated minutes of driving (fluids topped up on the
+// road) leave the scene's object count and the error log where they were at the first sample.
+TEST(Sim, ALongDemoTripKeepsObjectsAndTheErrorLogFlat) {
+  TempDir dir;
+  const SimRun r = RunSim(
+      {"--data-dir", (dir.path() / "data").string(), "--fps", "30", "--demo", "1200", "--stats", "120", "--refill"}, dir);
+  ASSERT_EQ(r.exitCode, 0) << Show(r);
+  static const std::regex stats(
+      "stats t=([0-9]+) rss_kb=[0-9]+ objects=([0-9]+) routines=([0-9]+) bodies=[0-9]+ colliders=[0-9]+ "
+      "errors=([0-9]+) refills=([0-9]+)");
+  struct Sample {
+    long t, objects, routines, errors, refills;
+  };
+  std::vector<Sample> samples;
+  std::istringstream in(r.out);
+  for (std::string l; std::getline(in, l);) {
+    std::smatch m;
+    if (std::regex_match(l, m, stats)) {
+      samples.push_back({std::stol(m[1]), std::stol(m[2]), std::stol(m[3]), std::stol(m[4]), std::stol(m[5])});
+    }
+  }
+  ASSERT_EQ(samples.size(), 10u) << Show(r);
+  for (const Sample& s : samples) {
+    SCOPED_TRACE("t=" + std::to_string(s.t));
+    EXPECT_EQ(s.objects, samples.front().objects);
+    EXPECT_EQ(s.errors, samples.front().errors);
+    EXPECT_LE(s.routines, samples.front().routines + 4);
+  }
+  EXPECT_GT(samples.back().refills, 0) << "the trip ran long enough to need fluids";
+  // Still driving at the end: the soak measured a moving car, not one standing by the road.
+  EXPECT_GT(StatusValue(LastLine(r.out.substr(0, r.out.rfind("stats t="))), "speed"), 40.0) << Show(r);
+}
+
+TEST(Sim, CheckSaveReadsTheSaveWithoutChangingIt) {
+  TempDir dir;
+  const fs::path data = dir.path() / "data";
+  SimRun r = RunSim({"--data-dir", data.string(), "--check-save"}, dir);
+  EXPECT_EQ(r.exitCode, 1) << Show(r);
+  EXPECT_EQ(r.out.rfind("save: missing ", 0), 0u) << Show(r);
+
+  const fs::path start = dir.Write("start.scn", "start\n");
+  ASSERT_EQ(RunSim({"--data-dir", data.string(), start.string()}, dir).exitCode, 0);
+  r = RunSim({"--data-dir", data.string(), "--check-save"}, dir);
+  EXPECT_EQ(r.exitCode, 0) << Show(r);
+  EXPECT_EQ(r.out, "save: ok weapons=5 camps=1 quests=6\n") << Show(r);
+
+  const fs::path save = data / "Trailmoor.Tovrane";
+  const std::string whole = ReadAll(save);
+  const struct {
+    std::string bytes, reason;
+  } damaged[] = {
+      {whole.substr(0, whole.size() - 5), "not a whole number of blocks"},
+      {whole.substr(0, 16), "only 16 bytes"},
+      {whole.substr(0, 16) + std::string(whole.size() - 16, 'x'), "save: damaged: "},
+  };
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.reason);
+    std::ofstream(save, std::ios::binary | std::ios::trunc) << d.bytes;
+    r = RunSim({"--data-dir", data.string(), "--check-save"}, dir);
+    EXPECT_EQ(r.exitCode, 1) << Show(r);
+    EXPECT_EQ(r.out.rfind("save: damaged: ", 0), 0u) << Show(r);
+    EXPECT_NE(r.out.find(d.reason), std::string::npos) << Show(r);
+    EXPECT_EQ(ReadAll(save), d.bytes) << "the checker changes nothing";
+  }
 }
 
 TEST(Sim, RealTimeDemoStopsOnInterruptAndKeepsItsSettings) {

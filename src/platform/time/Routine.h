@@ -82,13 +82,17 @@ class RoutineHandle {
   std::uint64_t id_ = 0;
 };
 
+// The waits take their length through a constructor rather than as aggregates: `Wait(1.f)` with
+// parentheses is aggregate initialisation only from C++20 on, which not every compiler has.
 struct Wait {
+  constexpr explicit Wait(float s) noexcept : seconds(s) {}
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const;
   void await_resume() const noexcept {}
 };
 struct WaitRealtime {
+  constexpr explicit WaitRealtime(float s) noexcept : seconds(s) {}
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const;
