@@ -87,6 +87,18 @@ eng::Image& FillBar(eng::GameObject& parent, std::string name, glm::vec2 pos, gl
   return img;
 }
 
+eng::Image& Icon(eng::GameObject& parent, std::string name, std::string sprite, glm::vec2 pos, glm::vec2 size,
+                 glm::vec2 anchor, glm::vec4 color) {
+  eng::Image& img = AddImage(Element(parent, std::move(name), pos, size, anchor), color, std::move(sprite));
+  img.raycastTarget = false;
+  return img;
+}
+
+UiLayers Layers(eng::GameObject& canvas) {
+  return {&Stretched(canvas, "HudLayer"), &Stretched(canvas, "HintLayer"), &Stretched(canvas, "PanelLayer"),
+          &Stretched(canvas, "PopUpLayer")};
+}
+
 }  // namespace scenes::ui
 
 namespace scenes::ui {
