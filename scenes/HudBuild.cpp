@@ -144,15 +144,16 @@ void BuildHud(const UiLayers& layers, ReferenceManager& refs, UIManager& ui) {
   ui.NechyWalaArrow = &Button(hud, "UpgradeArrow", "UPGRADE", {40.f, 300.f}, {200.f, 80.f}, kBottomLeft).gameObject();
   ui.NechyWalaArrow->SetActive(false);
 
-  // Tutorial cues.
-  ui.JoystickHandAnimObj = &Element(hud, "JoystickHandAnim", {260.f, 200.f}, {120.f, 120.f}, kBottomLeft);
-  AddImage(*ui.JoystickHandAnimObj, kHintColor, "icon_hand");
-  ui.RotationAnimObject = &Element(hud, "RotationAnim", {-300.f, 300.f}, {160.f, 120.f}, kBottomRight);
-  AddImage(*ui.RotationAnimObject, kHintColor, "icon_hand");
-  for (GameObject* go : {ui.JoystickHandAnimObj.get(), ui.RotationAnimObject.get()}) go->SetActive(false);
-  ui.Gas_Can = &Element(hud, "GasCan", {40.f, -330.f}, {80.f, 80.f}, kTopLeft);
-  AddImage(*ui.Gas_Can, kFuelColor, "icon_fuel");
-  ui.Gas_Can->SetActive(false);
+  // Tutorial cues. They lie over the controls they point at, so they must not take the touches
+  // meant for those controls.
+  ui.JoystickHandAnimObj = &Icon(hud, "JoystickHandAnim", "icon_hand", {260.f, 200.f}, {120.f, 120.f}, kBottomLeft,
+                                 kHintColor).gameObject();
+  ui.RotationAnimObject = &Icon(hud, "RotationAnim", "icon_hand", {-300.f, 300.f}, {160.f, 120.f}, kBottomRight,
+                                kHintColor).gameObject();
+  ui.Gas_Can = &Icon(hud, "GasCan", "icon_fuel", {40.f, -330.f}, {80.f, 80.f}, kTopLeft, kFuelColor).gameObject();
+  for (GameObject* go : {ui.JoystickHandAnimObj.get(), ui.RotationAnimObject.get(), ui.Gas_Can.get()}) {
+    go->SetActive(false);
+  }
 }
 
 }  // namespace scenes

@@ -41,7 +41,7 @@ void BuildSettingsPanel(GameObject& settings, MainMenuScript& menu) {
   BuildSoundSwitches(settings, {-420.f, 100.f});
   eng::Button& back = Button(settings, "BackButton", "BACK", {-420.f, -200.f});
   OnClick(back, menu, &MainMenuScript::CloseSettings);
-  KeyHints(settings, {560.f, 330.f});
+  KeyHints(settings, kKeyHintsTop);
 }
 
 void BuildMoreGamesPanel(GameObject& panel, MainMenuScript& menu, const MainMenuValues& values) {

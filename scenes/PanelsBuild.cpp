@@ -56,7 +56,7 @@ void BuildPlayStatePanels(GameObject& canvas, UIManager& ui) {
   GameObject& settings = Panel(canvas, "SettingsPanel", "SETTINGS");
   BuildSoundSwitches(settings, {-420.f, 100.f});
   WiredButton(settings, "BackButton", "BACK", {-420.f, -200.f}, &LevelManager::OnSettingsBackBtnClick);
-  KeyHints(settings, {560.f, 330.f});
+  KeyHints(settings, kKeyHintsTop);
   ui.settingsPanel = &settings;
 
   GameObject& gameOver = Panel(canvas, "GameOverPanel", "GAME OVER");

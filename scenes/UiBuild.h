@@ -69,6 +69,10 @@ UiLayers Layers(eng::GameObject& canvas);
 
 namespace scenes::ui {
 
+// Where a settings panel puts its key hints: right of the switches, and narrow enough of the
+// centre that the column stays on a 4:3 screen.
+inline constexpr glm::vec2 kKeyHintsTop{420.f, 330.f};
+
 // The keyboard, mouse and controller hints of the default input map, one line per action, in a
 // column whose top line is at `top` (anchored at the parent's centre). Named "KeyHints".
 eng::GameObject& KeyHints(eng::GameObject& parent, glm::vec2 top, float width = 760.f);

@@ -63,6 +63,7 @@ void WriteUiLayout(const Engine& engine, std::ostream& out) {
     if (const Image* img = go.GetComponent<Image>(); img && img->enabled()) {
       if (shown && img->drawColor(e.group.alpha).a > 0.001f && !(img->filled && img->clampedFill() <= 0.f)) flags += 'I';
       if (img->filled) flags += 'F';
+      if (img->raycastTarget) flags += 'R';
       if (!img->sprite.empty()) sprite = img->sprite;
     }
     if (const Text* t = go.GetComponent<Text>();

@@ -29,8 +29,8 @@ void CollectUiElements(const Engine& engine, std::vector<UiElement>& out);
 // from outside (tools and window tests):
 //   index <TAB> parent index (-1 for a canvas) <TAB> x y w h (canvas pixels, origin bottom-left)
 //   <TAB> flags <TAB> sprite ("-" for none) <TAB> path of object names from the canvas, '/'-joined
-// Flags: I an image that shows, F a filled image (a bar or dial), T a text that shows, B a button,
-// or "-" for none. Elements faded out by their groups show nothing.
+// Flags: I an image that shows, F a filled image (a bar or dial), R an image that takes touches,
+// T a text that shows, B a button, or "-" for none. Elements faded out by their groups show nothing.
 void WriteUiLayout(const Engine& engine, std::ostream& out);
 
 }  // namespace eng
