@@ -1,6 +1,7 @@
 // The game's main screens in a real window under Xvfb at 16:9, 4:3 and 21:9: each screen is
 // photographed and its laid-out UI written out (the scenario command `layout`), and the rectangles
-// that must not overlap are checked:
+// that must not overlap are checked (the welcome-back banner and the low-fuel warning are brought
+// up on the way, as a returning player low on fuel has them):
 //   - with a full-screen panel open, nothing outside it is drawn over it (the hint strip and the
 //     warnings included), and the blocks on the panel keep clear of each other;
 //   - on the playing screen, the blocks of the HUD, the hint layer and the controls keep clear of
@@ -171,11 +172,10 @@ constexpr Screen kScreens[] = {
     {"menu", "menu\nframes 3\n"},
     {"settings", "click name:SettingsButton\nframes 2\n"},
     {"foot", "click name:BackButton\nframes 2\nclick name:PLAY\nwait 3\nexpect scene.index == 1\n"
-             "set-field ui.WelcomeBack_UI:active true\nwait 2\n"},
+             "call LevelManager.Set_Welcome_Back_UI\nwait 2\n"},
     {"car", "walk-to name:DriverDoor\nuse name:DriverDoor\nwait 2\nexpect LevelManager.isPlayerInCar == true\n"
             "press brake\nwait 0.5\nrelease brake\nhold gas 3\n"
-            "set-field ui.lubricantTextPopUp:text \"GASOLINE RUNNING OUT !\"\n"
-            "set-field ui.lubricantTextPopUp:active true\nframes 2\n"},
+            "set-field CarController.fuelTank 0.9\nwait 0.5\nexpect ui.lubricantTextPopUp:active == true\n"},
     {"auto", "click name:SelectionButton\nframes 2\nclick name:AutoButton\nframes 2\n"},
     {"pause", "click name:PauseButton\nwait 3\n"},
     {"moregames", "click name:MoreGamesButton\nframes 3\n"},
