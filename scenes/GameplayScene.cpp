@@ -201,15 +201,17 @@ void BuildStore(const ui::UiLayers& layers, const GameplayValues& values, Refere
     highlight.SetActive(tab == 0);
     refs.storeActiveButtons.push_back(&highlight);
 
-    GameObject& tabPanel = Element(store, std::string(tabNames[tab]) + "Panel", {0.f, -80.f}, {1600.f, 760.f});
+    // Below the tabs down to a 21:9 screen's height.
+    GameObject& tabPanel = Element(store, std::string(tabNames[tab]) + "Panel", {0.f, -120.f}, {1600.f, 640.f});
     tabPanel.SetActive(tab == 0);
     refs.storePanels.push_back(&tabPanel);
     GameObject& content = Stretched(tabPanel, "Content");
     refs.storeContentParents.push_back(content.GetComponent<eng::RectTransform>());
     for (std::size_t r = 0; r < rows[tab].size(); ++r) {
       const auto& [name, price] = rows[tab][r];
-      const float y = -60.f - 130.f * static_cast<float>(r);
-      GameObject& row = Button(content, "Row" + std::to_string(r), "", {0.f, y}, {1500.f, 110.f}, kTop).gameObject();
+      // Five weapons fit the tab.
+      const float y = -40.f - 115.f * static_cast<float>(r);
+      GameObject& row = Button(content, "Row" + std::to_string(r), "", {0.f, y}, {1500.f, 100.f}, kTop).gameObject();
       Label(row, "Name", name, {40.f, 0.f}, {600.f, 80.f}, kLeft);
       GameObject& info = Element(row, "Info", {700.f, 0.f}, {300.f, 80.f}, kLeft);
       AddImage(info, {0.f, 0.f, 0.f, 0.f});
@@ -230,7 +232,7 @@ void BuildStore(const ui::UiLayers& layers, const GameplayValues& values, Refere
 
   GameObject& notEnough = Panel(store, "NotEnoughCashPanel", "You don't have enough cash.");
   ui.StorBtnNotEnoughPanel = &notEnough;
-  Button(store, "CloseButton", "X", {-40.f, -40.f}, {90.f, 90.f}, kTopLeft);
+  Button(store, "CloseButton", "X", {40.f, -40.f}, {90.f, 90.f}, kTopLeft);
   GameObject& arrow = Element(*layers.hints, "ArrowDownward", {0.f, 200.f}, {120.f, 120.f});
   AddImage(arrow, kWhite, "arrow_down");
   arrow.SetActive(false);

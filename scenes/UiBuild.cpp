@@ -53,7 +53,8 @@ eng::Text& AddText(eng::GameObject& go, std::string text, float fontSize, glm::v
 eng::GameObject& Panel(eng::GameObject& parent, std::string name, std::string title, bool active) {
   eng::GameObject& panel = Stretched(parent, std::move(name));
   AddImage(panel, kPanelColor);
-  if (!title.empty()) Label(panel, "Title", std::move(title), {0.f, -40.f}, {1200.f, 80.f}, kTop, 54.f);
+  // The title leaves the top corners to close buttons and counters, down to a 4:3 screen.
+  if (!title.empty()) Label(panel, "Title", std::move(title), {0.f, -40.f}, {800.f, 80.f}, kTop, 54.f);
   panel.SetActive(active);
   return panel;
 }

@@ -181,6 +181,7 @@ constexpr Screen kScreens[] = {
     {"moregames", "click name:MoreGamesButton\nframes 3\n"},
     {"popup", "call MoreGamesHandler.ClosePanel\nframes 2\nclick name:ResumeButton\nwait 1\nset-field CarController.fuelTank 0\n"
               "wait 0.5\n"},
+    {"store", "click ui.popUpPanel/1/1/1\nframes 3\nexpect ui.StorePanel:active == true\n"},
 };
 
 struct Aspect {
