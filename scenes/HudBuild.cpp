@@ -32,7 +32,9 @@ eng::Text& LeftText(eng::Text& t) {
 // A gauge row: the icon and a fill bar whose label sits inside it, on the left.
 eng::Image& GaugeRow(GameObject& card, int row, const char* name, const char* label, const char* icon,
                      glm::vec4 color) {
-  Icon(card, std::string(name) + "Icon", icon, {kIconX, RowY(row)}, kIconSize, kTopLeft, color);
+  // The icon a shade lighter than its bar, so that the darker fluids stand out on the card too.
+  Icon(card, std::string(name) + "Icon", icon, {kIconX, RowY(row)}, kIconSize, kTopLeft,
+       glm::mix(color, glm::vec4(1.f), 0.3f));
   eng::Image& fill = FillBar(card, name, {kBarX, RowY(row) - 6.f}, kBarSize, color, kTopLeft);
   GameObject& bar = *fill.gameObject().parent();
   eng::Text& text = LeftText(Label(bar, "Label", label, {10.f, 0.f}, {kBarSize.x - 20.f, kBarSize.y}, kLeft, 22.f));

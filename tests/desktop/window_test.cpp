@@ -298,11 +298,11 @@ TEST_F(DesktopWindow, FromTheMenuIntoTheCarAndDownTheRoad) {
   EXPECT_GE(grey, 6) << "no road under the car";
   // The gauges at the top left of the driving screen: a first start's few litres of fuel (the
   // left end of the yellow bar) and a full blue coolant bar.
-  const std::uint8_t* fuel = Pixel(*img, 31, 36);
+  const std::uint8_t* fuel = Pixel(*img, 58, 32);
   EXPECT_GT(fuel[0], 180);
   EXPECT_GT(fuel[1], 140);
   EXPECT_LT(fuel[2], 110);
-  const std::uint8_t* coolant = Pixel(*img, 130, 89);
+  const std::uint8_t* coolant = Pixel(*img, 225, 96);  // right of the bar's label
   EXPECT_GT(coolant[2], coolant[0] + 60);
   // Sky above.
   const std::uint8_t* sky = Pixel(*img, 640, 20);
