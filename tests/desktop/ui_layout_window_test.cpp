@@ -15,23 +15,17 @@
 // The screenshots stay in build-dir/tests/layout-shots/ (or $TRAILMOOR_LAYOUT_SHOTS) to be looked at.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "desktop/XvfbDisplay.h"
 #include "platform/desktop/Png.h"
-
-extern char** environ;
 
 namespace {
 
@@ -154,14 +148,6 @@ std::vector<std::string> Problems(const Layout& l) {
 
 fs::path GameBinary() { return fs::path(TRAILMOOR_SIM_PATH).parent_path() / "trailmoor"; }
 
-pid_t Spawn(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
-}
-
 // What each screen is and how the scenario gets there; every screen is followed by its
 // screenshot and its layout.
 struct Screen {
@@ -192,8 +178,8 @@ constexpr Aspect kAspects[] = {{"16x9", 1280, 720}, {"4x3", 1024, 768}, {"21x9",
 
 class UiLayoutWindow : public ::testing::Test {
  protected:
-  static inline pid_t xvfb_ = -1;
-  static inline std::string display_, skip_;
+  static inline desktop_test::XvfbDisplay xvfb_;
+  static inline std::string skip_;
   static inline fs::path shots_;
 
   static void SetUpTestSuite() {
@@ -208,25 +194,10 @@ class UiLayoutWindow : public ::testing::Test {
     const char* dir = std::getenv("TRAILMOOR_LAYOUT_SHOTS");
     shots_ = dir && *dir ? fs::path(dir) : fs::current_path() / "layout-shots";
     fs::create_directories(shots_);
-    for (int n = 250 + getpid() % 40; n < 300; ++n) {
-      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      display_ = ":" + std::to_string(n);
-      xvfb_ = Spawn({"/usr/bin/Xvfb", display_, "-screen", "0", "1680x1050x24", "-nolisten", "tcp"});
-      const fs::path sock = "/tmp/.X11-unix/X" + std::to_string(n);
-      for (int i = 0; i < 250 && xvfb_ > 0 && !fs::exists(sock); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      if (xvfb_ > 0 && fs::exists(sock)) return;
-      break;
-    }
-    skip_ = "Xvfb did not start a display";
+    xvfb_ = desktop_test::StartXvfb("/usr/bin/Xvfb", 250 + getpid() % 40, 300, "1680x1050x24");
+    skip_ = xvfb_.problem;
   }
-  static void TearDownTestSuite() {
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
-  }
+  static void TearDownTestSuite() { desktop_test::StopXvfb(xvfb_); }
   void SetUp() override {
     if (!skip_.empty()) GTEST_SKIP() << skip_;
   }
@@ -243,7 +214,7 @@ class UiLayoutWindow : public ::testing::Test {
     }
     script.close();
     const fs::path log = work / "run.log";
-    const std::string cmd = "DISPLAY=" + display_ + " LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy " +
+    const std::string cmd = "DISPLAY=" + xvfb_.name + " LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy " +
                             "ASAN_OPTIONS=detect_leaks=0 timeout 180 '" + GameBinary().string() + "' --data-dir '" +
                             (work / "data").string() + "' --no-audio --size " + std::to_string(a.width) + "x" +
                             std::to_string(a.height) + " --scenario '" + (work / "screens.scn").string() + "' > '" +
@@ -255,24 +226,28 @@ class UiLayoutWindow : public ::testing::Test {
   }
 };
 
-TEST_F(UiLayoutWindow, NoMainScreenHasOverlapsAtAnyAspect) {
-  for (const Aspect& a : kAspects) {
-    SCOPED_TRACE(a.name);
-    std::string output;
-    ASSERT_TRUE(RunAt(a, &output)) << output;
-    for (const Screen& s : kScreens) {
-      SCOPED_TRACE(s.name);
-      const fs::path base = shots_ / a.name / s.name;
-      const auto shot = eng::ReadPng(fs::path(base).replace_extension(".png"));
-      ASSERT_TRUE(shot);
-      EXPECT_EQ(shot->width, a.width);
-      EXPECT_EQ(shot->height, a.height);
-      const Layout layout = Layout::Parse(fs::path(base).replace_extension(".txt"));
-      ASSERT_GT(layout.elements.size(), 5u);
-      for (const std::string& p : Problems(layout)) ADD_FAILURE() << p;
-    }
+// One size a test, so that each run of the game has its own time limit.
+class UiLayoutAtAspect : public UiLayoutWindow, public ::testing::WithParamInterface<Aspect> {};
+
+TEST_P(UiLayoutAtAspect, NoMainScreenHasOverlaps) {
+  const Aspect& a = GetParam();
+  std::string output;
+  ASSERT_TRUE(RunAt(a, &output)) << output;
+  for (const Screen& s : kScreens) {
+    SCOPED_TRACE(s.name);
+    const fs::path base = shots_ / a.name / s.name;
+    const auto shot = eng::ReadPng(fs::path(base).replace_extension(".png"));
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width, a.width);
+    EXPECT_EQ(shot->height, a.height);
+    const Layout layout = Layout::Parse(fs::path(base).replace_extension(".txt"));
+    ASSERT_GT(layout.elements.size(), 5u);
+    for (const std::string& p : Problems(layout)) ADD_FAILURE() << p;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, UiLayoutAtAspect, ::testing::ValuesIn(kAspects),
+                         [](const ::testing::TestParamInfo<Aspect>& info) { return std::string("At") + info.param.name; });
 
 // The rules above on small hand-made layouts (canvas 100x100), so that a rule that cannot fail is
 // seen to fail.
