@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/log/Log.h"
 
@@ -205,6 +206,8 @@ std::shared_ptr<AudioClip> DriveLoop() {
   const float roots[bars] = {110.f, 87.31f, 130.81f, 98.f};
   // The riff in semitones above A4 (440 Hz), one note an eighth; -99 is a rest.
   const int riff[16] = {0, -99, 3, 5, 7, -99, 5, 3, 0, -99, -2, 0, 3, -99, 0, -5};
+  float riffHz[16];
+  for (int k = 0; k < 16; ++k) riffHz[k] = 440.f * std::pow(2.f, static_cast<float>(riff[k]) / 12.f);
   Noise n;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const float t = static_cast<float>(i) / kRate;
@@ -225,11 +228,10 @@ std::shared_ptr<AudioClip> DriveLoop() {
     const float snare = (beatInBar % 2 == 1) ? noise * Env(inBeat, 0.001f, 0.06f) * std::min(1.f, (beat - inBeat) / 0.006f) : 0.f;
     const float hat = (step % 2 == 1) ? noise * Env(inStep, 0.0005f, 0.012f) * gate : 0.f;
     // Lead: the riff, two bars of it played twice, as a soft square (odd harmonics).
-    const int note = riff[(bar % 2) * 8 + step];
+    const int note = (bar % 2) * 8 + step;
     float lead = 0.f;
-    if (note != -99) {
-      const float lf = 440.f * std::pow(2.f, static_cast<float>(note) / 12.f);
-      const float ph = kTwoPi * lf * inStep;
+    if (riff[note] != -99) {
+      const float ph = kTwoPi * riffHz[note] * inStep;
       lead = (std::sin(ph) + std::sin(3.f * ph) / 3.f + std::sin(5.f * ph) / 5.f) * Env(inStep, 0.005f, 0.16f) * gate;
     }
     s[i] = 0.45f * bass + 0.55f * kick + 0.18f * snare + 0.07f * hat + 0.22f * lead;
@@ -280,8 +282,11 @@ std::vector<std::string> AudioClips::Names() {
 }
 
 void AudioClips::Preload() {
-  Get("music");  // the two tunes that every scene's sound board holds are the longest to make
-  Get("drive");
+  // The two tunes are by far the longest to make, and every scene's sound board waits for both:
+  // they are made side by side.
+  std::thread second([] { Get("drive"); });
+  Get("music");
+  second.join();
   for (const auto& [n, f] : Makers()) Get(n);
 }
 
