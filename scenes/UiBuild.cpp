@@ -54,7 +54,11 @@ eng::GameObject& Panel(eng::GameObject& parent, std::string name, std::string ti
   eng::GameObject& panel = Stretched(parent, std::move(name));
   AddImage(panel, kPanelColor);
   // The title leaves the top corners to close buttons and counters, down to a 4:3 screen.
-  if (!title.empty()) Label(panel, "Title", std::move(title), {0.f, -40.f}, {800.f, 80.f}, kTop, 54.f);
+  if (!title.empty()) {
+    eng::Text& t = Label(panel, "Title", std::move(title), {0.f, -40.f}, {800.f, 80.f}, kTop, 54.f);
+    t.bestFit = true;  // a long title shrinks rather than wrapping out of its line
+    t.bestFitMinSize = 30.f;
+  }
   panel.SetActive(active);
   return panel;
 }
