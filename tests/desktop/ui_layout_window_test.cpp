@@ -12,7 +12,7 @@
 // Pointing hands and backdrops take no touches, hold no text, and lie over or under what they
 // belong to by design.
 //
-// The screenshots stay in build-dir/tests/layout-shots/ (or $TRAILMOOR_LAYOUT_SHOTS) to be looked at.
+// The screenshots stay in BUILD-DIR/layout-shots/ (or $TRAILMOOR_LAYOUT_SHOTS) to be looked at.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -192,7 +192,8 @@ class UiLayoutWindow : public ::testing::Test {
       return;
     }
     const char* dir = std::getenv("TRAILMOOR_LAYOUT_SHOTS");
-    shots_ = dir && *dir ? fs::path(dir) : fs::current_path() / "layout-shots";
+    // In the build folder by default, wherever the test runs from.
+    shots_ = dir && *dir ? fs::path(dir) : fs::path(TRAILMOOR_SIM_PATH).parent_path().parent_path() / "layout-shots";
     fs::create_directories(shots_);
     xvfb_ = desktop_test::StartXvfb("/usr/bin/Xvfb", 250 + getpid() % 40, 300, "1680x1050x24");
     skip_ = xvfb_.problem;
