@@ -1,5 +1,6 @@
 // Mixing cost: 10 ms of stereo sound (480 frames at 48 kHz) from 32 playing sources, which is what the
-// device callback does every 10 ms; and the per-frame push of 32 placed sources to their voices.
+// device callback does every 10 ms; the per-frame push of 32 placed sources to their voices; and the
+// making of the two tunes, which start-up does on a thread of its own before the menu's first frame.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -50,5 +51,12 @@ void BM_FrameUpdateOf32Sources(benchmark::State& state) {
   for (auto _ : state) scene.audio.Frame();
 }
 BENCHMARK(BM_FrameUpdateOf32Sources)->Unit(benchmark::kMicrosecond);
+
+void BM_MakeTune(benchmark::State& state) {
+  const bool drive = state.range(0) == 1;
+  state.SetLabel(drive ? "drive" : "music");
+  for (auto _ : state) benchmark::DoNotOptimize(drive ? eng::synth::DriveLoop() : eng::synth::MusicLoop());
+}
+BENCHMARK(BM_MakeTune)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -34,7 +34,8 @@ constexpr glm::vec4 kBrakeColor{0.82f, 0.3f, 0.26f, 0.92f};
 constexpr glm::vec4 kArrowBackColor{0.14f, 0.16f, 0.19f, 0.6f};
 constexpr glm::vec4 kPictureColor{1.f, 1.f, 1.f, 0.8f};
 constexpr glm::vec4 kHandColor{1.f, 0.86f, 0.25f, 0.95f};
-constexpr glm::vec4 kHighlightColor{1.f, 1.f, 1.f, 0.35f};
+// The chosen gear's plate: dark, so that its yellow letter stands out from the orange button.
+constexpr glm::vec4 kHighlightColor{0.06f, 0.07f, 0.09f, 0.85f};
 constexpr glm::vec4 kYellow{1.f, 234.f / 255.f, 0.f, 1.f};
 
 // Where the layout objects sit in each layout (anchored positions; see the anchors and pivots that
@@ -111,9 +112,11 @@ eng::RectTransform& Placeholder(GameObject& holder, const std::string& name, glm
 GameObject& IndicatorButton(GameObject& panel, const char* name, const char* label, glm::vec2 pos, bool lit) {
   GameObject& go = Button(panel, name, "", pos, kSmallSize, kBottomRight).gameObject();
   GameObject& highlight = Stretched(go, "Highlight");
-  AddImage(highlight, kHighlightColor).raycastTarget = false;
+  AddImage(highlight, kHighlightColor, "rounded").raycastTarget = false;
   highlight.SetActive(lit);
-  AddText(Stretched(go, "Text"), label, 32.f, lit ? kYellow : kWhite).raycastTarget = false;
+  eng::Text& text = AddText(Stretched(go, "Text"), label, 44.f, lit ? kYellow : kWhite);
+  text.bold = true;
+  text.raycastTarget = false;
   go.SetActive(false);  // automatic mode only
   return go;
 }
@@ -128,7 +131,8 @@ GameObject& Hand(GameObject& button) {
 
 }  // namespace
 
-DrivingControls BuildDrivingControls(GameObject& canvas, GameplayScene& s) {
+DrivingControls BuildDrivingControls(const UiLayers& layers, GameplayScene& s) {
+  GameObject& hud = *layers.hud;
   ReferenceManager& refs = *s.references;
   UIManager& ui = *s.ui;
   CarManager& car = *s.carManager;
@@ -141,7 +145,7 @@ DrivingControls BuildDrivingControls(GameObject& canvas, GameplayScene& s) {
   am.EngineStartImg = "button";
   am.EngineStopImg = "rounded";
 
-  GameObject& panel = Stretched(canvas, "DrivingControls");
+  GameObject& panel = Stretched(hud, "DrivingControls");
   refs.drivingControlsCanvas = &panel;
 
   // The driving buttons start in the manual layout.
@@ -217,10 +221,10 @@ DrivingControls BuildDrivingControls(GameObject& canvas, GameplayScene& s) {
   am.SelectionManual = &RectOf(selection);
 
   // Placeholders: one holder per layout, never shown; the mode switch copies their positions.
-  GameObject& autoHolder = Stretched(canvas, "AutoDriveControls");
+  GameObject& autoHolder = Stretched(hud, "AutoDriveControls");
   autoHolder.SetActive(false);
   refs.autoDriveControlsCanvas = &autoHolder;
-  GameObject& manualHolder = Stretched(canvas, "ManualDriveControls");
+  GameObject& manualHolder = Stretched(hud, "ManualDriveControls");
   manualHolder.SetActive(false);
   struct Slot {
     const char* name;
@@ -269,8 +273,8 @@ DrivingControls BuildDrivingControls(GameObject& canvas, GameplayScene& s) {
 
   panel.SetActive(false);  // the player starts on foot
 
-  // The mode picker, over the driving screen.
-  GameObject& mode = Panel(canvas, "ManualAutoPanel", "DRIVING MODE");
+  // The mode picker, a full-screen panel over the driving screen.
+  GameObject& mode = Panel(*layers.panels, "ManualAutoPanel", "DRIVING MODE");
   eng::Button& manualButton = Button(mode, "ManualButton", "MANUAL", {-180.f, 0.f});
   eng::Button& autoButton = Button(mode, "AutoButton", "AUTOMATIC", {180.f, 0.f});
   Button(mode, "CloseButton", "X", {-40.f, -40.f}, {90.f, 90.f}, kTopRight).AddListener([&car] {

@@ -4,14 +4,15 @@
 // driving-mode picker), the placeholders of the manual and automatic layouts, the Auto_Manual
 // holder and the mode selection panel.
 //
-//   GameCanvas/DrivingControls/{Gas/{Image, Text}, Brake, Left, Right, AutoDriveBtn/Text,
+//   HudLayer/DrivingControls/{Gas/{Image, Text}, Brake, Left, Right, AutoDriveBtn/Text,
 //       ForwardButton/{Highlight, Text}, ReverseButton/{Highlight, Text}, LightButton, CameraButton,
 //       GetOut, SelectionButton, lesson hand hints}
-//   GameCanvas/AutoDriveControls/<placeholders of the automatic layout>   (never shown)
-//   GameCanvas/ManualDriveControls/<placeholders of the manual layout>    (never shown)
-//   GameCanvas/ManualAutoPanel/{ManualButton, AutoButton, CloseButton}
+//   HudLayer/AutoDriveControls/<placeholders of the automatic layout>   (never shown)
+//   HudLayer/ManualDriveControls/<placeholders of the manual layout>    (never shown)
+//   PanelLayer/ManualAutoPanel/{ManualButton, AutoButton, CloseButton}
 //   Managers/Auto_Manual
 #include "platform/scene/GameObject.h"
+#include "scenes/UiBuild.h"
 
 class Auto_Manual;
 
@@ -30,6 +31,6 @@ struct DrivingControls {
 };
 
 // Needs the managers, the UI references and the car of `s`; call it after the HUD is built.
-DrivingControls BuildDrivingControls(eng::GameObject& canvas, GameplayScene& s);
+DrivingControls BuildDrivingControls(const ui::UiLayers& layers, GameplayScene& s);
 
 }  // namespace scenes

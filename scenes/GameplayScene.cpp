@@ -15,6 +15,7 @@
 #include "quests/QuestsManager.h"
 #include "scenes/CarBuild.h"
 #include "scenes/DrivingControlsBuild.h"
+#include "scenes/HudBuild.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/PanelsBuild.h"
 #include "scenes/UiBuild.h"
@@ -28,15 +29,6 @@ namespace {
 
 using eng::GameObject;
 using Obj = eng::Ref<GameObject>;
-
-// The tutorial's pointing hands.
-constexpr glm::vec4 kHintColor{1.f, 0.86f, 0.25f, 0.95f};
-
-// Gauge colours of the driving screen.
-constexpr glm::vec4 kFuelColor{0.95f, 0.75f, 0.15f, 1.f};
-constexpr glm::vec4 kOilColor{0.55f, 0.35f, 0.12f, 1.f};
-constexpr glm::vec4 kCoolantColor{0.2f, 0.6f, 0.95f, 1.f};
-constexpr glm::vec4 kXpColor{0.45f, 0.85f, 0.35f, 1.f};
 
 template <class M>
 M& Manager(GameObject& managers) {
@@ -156,71 +148,9 @@ void BuildWorld(GameObject& root, ReferenceManager& refs) {
 
 // ---- user interface
 
-void BuildHud(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
+void BuildOnFootControls(GameObject& hudLayer, ReferenceManager& refs, UIManager& ui) {
   using namespace ui;
-  GameObject& hud = Stretched(canvas, "Hud");
-
-  // Gauges, distance and speed, top left.
-  ui.gasolineFillBar = &FillBar(hud, "GasolineBar", {40.f, -40.f}, {320.f, 28.f}, kFuelColor, kTopLeft);
-  ui.engineOilFillBar = &FillBar(hud, "EngineOilBar", {40.f, -80.f}, {320.f, 28.f}, kOilColor, kTopLeft);
-  ui.waterFillBar = &FillBar(hud, "CoolantBar", {40.f, -120.f}, {320.f, 28.f}, kCoolantColor, kTopLeft);
-  ui.milesText = &Label(hud, "MilesText", "0.0 mi", {40.f, -160.f}, {320.f, 50.f}, kTopLeft, 32.f);
-  ui.MPHMeter = &Label(hud, "MPHMeter", "0", {0.f, 30.f}, {480.f, 90.f}, kBottom, 60.f);
-
-  // Cash and XP, top right.
-  ui.gamePlayCoinsText = &Label(hud, "CoinsText", "0", {-40.f, -40.f}, {260.f, 60.f}, kTopRight, 40.f);
-  ui.gamePlayXPText = &Label(hud, "XPText", "0", {-40.f, -100.f}, {260.f, 50.f}, kTopRight, 32.f);
-  ui.xpFillBar = &FillBar(hud, "XPBar", {-40.f, -150.f}, {260.f, 18.f}, kXpColor, kTopRight, 0.f);
-
-  // Buttons along the top.
-  ui.QuestButton = &Button(hud, "QuestButton", "QUESTS", {-420.f, -40.f}, {200.f, 80.f}, kTopRight).gameObject();
-  GameObject& questIndicator = Element(*ui.QuestButton, "QuestAvailable", {-10.f, -10.f}, {36.f, 36.f}, kTopRight);
-  AddImage(questIndicator, {0.9f, 0.2f, 0.2f, 1.f}, "dot");
-  questIndicator.SetActive(false);
-  refs.questPlayButton = &questIndicator;
-  ui.StoreButton = &Button(hud, "StoreButton", "STORE", {-640.f, -40.f}, {200.f, 80.f}, kTopRight).gameObject();
-  BuildPauseButton(hud);
-  // Left of the pause button, which sits at the top centre between it and the store.
-  ui.RewardedButton = &Button(hud, "RewardedButton", "FREE CASH", {-1080.f, -40.f}, {200.f, 80.f}, kTopRight).gameObject();
-  ui.AdTimer = &Label(hud, "AdTimer", "", {0.f, -140.f}, {300.f, 50.f}, kTop).gameObject();
-  ui.AdTimer->SetActive(false);
-  ui.OfferLoading = &Label(hud, "OfferLoading", "Loading offer...", {0.f, -200.f}, {400.f, 50.f}, kTop).gameObject();
-  ui.OfferLoading->SetActive(false);
-
-  // The car's own controls (engine, forward/reverse, lights, get out) sit with the driving buttons.
-
-  // Health, hunger and messages.
-  ui.hitPointInfoText = &Label(hud, "HitPointInfoText", "100", {40.f, -220.f}, {200.f, 50.f}, kTopLeft, 32.f).gameObject();
-  GameObject& hunger = Element(hud, "HungerBar", {40.f, -270.f}, {320.f, 24.f}, kTopLeft);
-  FillBar(hunger, "Bar", {0.f, 0.f}, {320.f, 24.f}, {0.85f, 0.3f, 0.2f, 1.f});
-  ui.hungerBarParent = &hunger;
-  ui.lubricantTextPopUp = &Label(hud, "LubricantTextPopUp", "", {0.f, 200.f}, {1000.f, 70.f}, kCenter, 44.f).gameObject();
-  ui.lubricantTextPopUp->SetActive(false);
-  ui.HungerTextPopUp = &Label(hud, "HungerTextPopUp", "You are hungry!", {0.f, 130.f}, {1000.f, 70.f}, kCenter, 44.f)
-                            .gameObject();
-  ui.HungerTextPopUp->SetActive(false);
-  GameObject& animalKill = Label(hud, "AnimalKillText", "", {0.f, 60.f}, {1000.f, 70.f}, kCenter, 44.f).gameObject();
-  animalKill.SetActive(false);
-  refs.animalKillText = &animalKill;
-
-  // The upgrade hint arrow and its panel's closer.
-  ui.NechyWalaArrow = &Button(hud, "UpgradeArrow", "UPGRADE", {40.f, 300.f}, {200.f, 80.f}, kBottomLeft).gameObject();
-  ui.NechyWalaArrow->SetActive(false);
-
-  // Tutorial cues.
-  ui.JoystickHandAnimObj = &Element(hud, "JoystickHandAnim", {260.f, 200.f}, {120.f, 120.f}, kBottomLeft);
-  AddImage(*ui.JoystickHandAnimObj, kHintColor, "icon_hand");
-  ui.RotationAnimObject = &Element(hud, "RotationAnim", {-300.f, 300.f}, {160.f, 120.f}, kBottomRight);
-  AddImage(*ui.RotationAnimObject, kHintColor, "icon_hand");
-  for (GameObject* go : {ui.JoystickHandAnimObj.get(), ui.RotationAnimObject.get()}) go->SetActive(false);
-  ui.Gas_Can = &Element(hud, "GasCan", {40.f, -330.f}, {80.f, 80.f}, kTopLeft);
-  AddImage(*ui.Gas_Can, kFuelColor, "gas_can");
-  ui.Gas_Can->SetActive(false);
-}
-
-void BuildOnFootControls(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
-  using namespace ui;
-  GameObject& fps = Stretched(canvas, "FpsCanvas");
+  GameObject& fps = Stretched(hudLayer, "FpsCanvas");
   refs.FpsCanvas = &fps;
   GameObject& joystick = Element(fps, "Joystick", {120.f, 120.f}, {260.f, 260.f}, kBottomLeft);
   AddImage(joystick, {1.f, 1.f, 1.f, 0.25f}, "circle");
@@ -238,7 +168,9 @@ void BuildOnFootControls(GameObject& canvas, ReferenceManager& refs, UIManager& 
   ui.ThrowButton->SetActive(false);
   ui.WeaponsButton = &Button(fps, "WeaponsButton", "WEAPONS", {-60.f, 420.f}, {150.f, 90.f}, kBottomRight).gameObject();
   ui.WeaponsButton->SetActive(false);
-  ui.GetInCarButton = &Button(fps, "GetInCarButton", "GET IN", {-420.f, 160.f}, {170.f, 110.f}, kBottomRight).gameObject();
+  // Above the throw button, in the column of on-foot buttons: the middle of the bottom edge stays free
+  // for the welcome-back banner.
+  ui.GetInCarButton = &Button(fps, "GetInCarButton", "GET IN", {-240.f, 460.f}, {170.f, 110.f}, kBottomRight).gameObject();
   ui.GetInCarButton->SetActive(false);
 
   GameObject& crossHair = Element(fps, "CrossHair", {0.f, 0.f}, {24.f, 24.f});
@@ -246,9 +178,9 @@ void BuildOnFootControls(GameObject& canvas, ReferenceManager& refs, UIManager& 
   refs.crossHair = &crossHair;
 }
 
-void BuildStore(GameObject& canvas, const GameplayValues& values, ReferenceManager& refs, UIManager& ui) {
+void BuildStore(const ui::UiLayers& layers, const GameplayValues& values, ReferenceManager& refs, UIManager& ui) {
   using namespace ui;
-  GameObject& store = Panel(canvas, "StorePanel", "STORE");
+  GameObject& store = Panel(*layers.panels, "StorePanel", "STORE");
   ui.StorePanel = &store;
   ui.StorePlayCoinsText = &Label(store, "CoinsText", "0", {-60.f, -40.f}, {300.f, 60.f}, kTopRight, 40.f);
 
@@ -269,15 +201,17 @@ void BuildStore(GameObject& canvas, const GameplayValues& values, ReferenceManag
     highlight.SetActive(tab == 0);
     refs.storeActiveButtons.push_back(&highlight);
 
-    GameObject& tabPanel = Element(store, std::string(tabNames[tab]) + "Panel", {0.f, -80.f}, {1600.f, 760.f});
+    // Below the tabs down to a 21:9 screen's height.
+    GameObject& tabPanel = Element(store, std::string(tabNames[tab]) + "Panel", {0.f, -120.f}, {1600.f, 640.f});
     tabPanel.SetActive(tab == 0);
     refs.storePanels.push_back(&tabPanel);
     GameObject& content = Stretched(tabPanel, "Content");
     refs.storeContentParents.push_back(content.GetComponent<eng::RectTransform>());
     for (std::size_t r = 0; r < rows[tab].size(); ++r) {
       const auto& [name, price] = rows[tab][r];
-      const float y = -60.f - 130.f * static_cast<float>(r);
-      GameObject& row = Button(content, "Row" + std::to_string(r), "", {0.f, y}, {1500.f, 110.f}, kTop).gameObject();
+      // Five weapons fit the tab.
+      const float y = -40.f - 115.f * static_cast<float>(r);
+      GameObject& row = Button(content, "Row" + std::to_string(r), "", {0.f, y}, {1500.f, 100.f}, kTop).gameObject();
       Label(row, "Name", name, {40.f, 0.f}, {600.f, 80.f}, kLeft);
       GameObject& info = Element(row, "Info", {700.f, 0.f}, {300.f, 80.f}, kLeft);
       AddImage(info, {0.f, 0.f, 0.f, 0.f});
@@ -298,18 +232,18 @@ void BuildStore(GameObject& canvas, const GameplayValues& values, ReferenceManag
 
   GameObject& notEnough = Panel(store, "NotEnoughCashPanel", "You don't have enough cash.");
   ui.StorBtnNotEnoughPanel = &notEnough;
-  Button(store, "CloseButton", "X", {-40.f, -40.f}, {90.f, 90.f}, kTopLeft);
-  GameObject& arrow = Element(canvas, "ArrowDownward", {0.f, 200.f}, {120.f, 120.f});
+  Button(store, "CloseButton", "X", {40.f, -40.f}, {90.f, 90.f}, kTopLeft);
+  GameObject& arrow = Element(*layers.hints, "ArrowDownward", {0.f, 200.f}, {120.f, 120.f});
   AddImage(arrow, kWhite, "arrow_down");
   arrow.SetActive(false);
   ui.Arrow_Downward = &arrow;
 }
 
-void BuildUpgrades(GameObject& canvas, UIManager& ui) {
+void BuildUpgrades(const ui::UiLayers& layers, UIManager& ui) {
   using namespace ui;
-  GameObject& panel = Panel(canvas, "UpgradePanel", "UPGRADES");
+  GameObject& panel = Panel(*layers.panels, "UpgradePanel", "UPGRADES");
   ui.UperWalaPoweUpsPanel = &panel;
-  GameObject& closer = Stretched(canvas, "FullScreenTouch");
+  GameObject& closer = Stretched(*layers.panels, "FullScreenTouch");
   closer.AddComponent<eng::Button>();
   closer.SetActive(false);
   ui.FullScreenTouch = &closer;
@@ -336,7 +270,8 @@ void BuildUpgrades(GameObject& canvas, UIManager& ui) {
   for (const Banner& b : {Banner{"LevelUpPanel", &ui.LevelUpPanel, &ui.LevelUpText},
                           Banner{"LevelUpPanelHandling", &ui.LevelUpPanelHandling, &ui.LevelUpHandlingText},
                           Banner{"LevelUpPanelBraking", &ui.LevelUpPanelBraking, &ui.LevelUpBrakingText}}) {
-    GameObject& banner = Element(canvas, b.name, {0.f, -200.f}, {900.f, 140.f}, kTop);
+    // Over the upgrade panel that raised the level.
+    GameObject& banner = Element(*layers.popUps, b.name, {0.f, -200.f}, {900.f, 140.f}, kTop);
     AddImage(banner, kPanelColor);
     *b.text = &Label(banner, "Text", "", {0.f, 0.f}, {860.f, 120.f}, kCenter, 48.f);
     banner.SetActive(false);
@@ -344,42 +279,44 @@ void BuildUpgrades(GameObject& canvas, UIManager& ui) {
   }
 }
 
-void BuildPanels(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
+void BuildPanels(const ui::UiLayers& layers, ReferenceManager& refs, UIManager& ui) {
   using namespace ui;
-  // The instruction strip across the top of the screen; built first so that every panel that opens
-  // over the game is drawn over it.
-  GameObject& instruction = Element(canvas, "InstructionPanel", {0.f, -230.f}, {1300.f, 110.f}, kTop);
-  AddImage(instruction, {0.f, 0.f, 0.f, 0.6f});
-  Label(instruction, "Text", "", {0.f, 0.f}, {1260.f, 100.f}, kCenter, 40.f);
+  GameObject& panels = *layers.panels;
+  // The instruction strip across the top of the screen, under the buttons; in the hint layer, so
+  // that every panel that opens over the game covers it.
+  GameObject& instruction = Element(*layers.hints, "InstructionPanel", {0.f, -kInstructionStripTop},
+                                    kInstructionStripSize, kTop);
+  AddImage(instruction, {0.f, 0.f, 0.f, 0.6f}, "rounded");
+  Label(instruction, "Text", "", {0.f, 0.f}, kInstructionStripSize - glm::vec2(40.f, 8.f), kCenter, 40.f);
   instruction.SetActive(false);
   ui.instructionPanel = &instruction;
 
   // Play-state panels (pause, settings, game over) and the shared pop-up: scenes/PanelsBuild.cpp.
-  BuildPlayStatePanels(canvas, ui);
-  ui.weaponSelectionPanel = &Panel(canvas, "WeaponSelectionPanel", "WEAPONS");
+  BuildPlayStatePanels(panels, ui);
+  ui.weaponSelectionPanel = &Panel(panels, "WeaponSelectionPanel", "WEAPONS");
 
-  BuildPopUp(canvas, ui);
+  BuildPopUp(*layers.popUps, ui);
 
-  GameObject& meter = Panel(canvas, "RefillMeterPanel", "");
+  GameObject& meter = Panel(panels, "RefillMeterPanel", "");
   GameObject& dial = Element(meter, "Dial", {0.f, 60.f}, {520.f, 520.f});
   AddImage(dial, kWhite, "dial");
   Element(dial, "Needle", {0.f, 0.f}, {20.f, 240.f});
   Button(meter, "FuelButton", "HOLD", {0.f, -330.f}, {300.f, 130.f});
   ui.refillMeterPanel = &meter;
 
-  ui.tutorialUIPanel = &Stretched(canvas, "TutorialUIPanel");
+  ui.tutorialUIPanel = &Stretched(panels, "TutorialUIPanel");
   ui.tutorialUIPanel->SetActive(false);
-  ui.tutorialCompletePanel = &Panel(canvas, "TutorialCompletePanel", "TUTORIAL COMPLETE");
+  ui.tutorialCompletePanel = &Panel(panels, "TutorialCompletePanel", "TUTORIAL COMPLETE");
   for (auto [field, name] : {std::pair{&ui.QuestCompletePanel, "QuestCompletePanel"},
                              std::pair{&ui.QuestCompletePanel_Hunger, "QuestCompletePanel_Hunger"}}) {
-    GameObject& p = Panel(canvas, name, "QUEST COMPLETE");
+    GameObject& p = Panel(panels, name, "QUEST COMPLETE");
     Label(p, "Line1", "", {0.f, 60.f}, {1200.f, 70.f});
     Label(p, "Line2", "", {0.f, -20.f}, {1200.f, 70.f});
     Label(p, "Reward", "", {0.f, -120.f}, {1200.f, 70.f});
     *field = &p;
   }
 
-  GameObject& quests = Panel(canvas, "QuestPanel", "QUESTS");
+  GameObject& quests = Panel(panels, "QuestPanel", "QUESTS");
   GameObject& list = Element(quests, "Scroll", {0.f, -60.f}, {1500.f, 800.f});
   GameObject& content = Stretched(list, "Content");
   refs.questContentParent = content.GetComponent<eng::RectTransform>();
@@ -392,7 +329,7 @@ void BuildPanels(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
   Button(quests, "CloseButton", "X", {-40.f, -40.f}, {90.f, 90.f}, kTopRight);
   ui.QuestPanel = &quests;
 
-  GameObject& questPopUp = Panel(canvas, "QuestPopUpPanel", "NEW QUEST");
+  GameObject& questPopUp = Panel(panels, "QuestPopUpPanel", "NEW QUEST");
   ui.Quest_Text = &Label(questPopUp, "QuestText", "", {0.f, 40.f}, {1200.f, 160.f}, kCenter, 44.f);
   for (int i = 0; i < 2; ++i) {
     eng::Button& b = Button(questPopUp, i == 0 ? "StartButton" : "LaterButton", i == 0 ? "START" : "LATER",
@@ -404,13 +341,13 @@ void BuildPanels(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
                     "quest_camp_locked"};
   ui.unlocked_Imgs = {"quest_refuel", "quest_hunt", "quest_oil", "quest_coolant", "quest_camp"};
 
-  GameObject& camp = Panel(canvas, "CampSleepPanel", "");
+  GameObject& camp = Panel(panels, "CampSleepPanel", "");
   camp.GetComponent<eng::Image>()->color = {0.f, 0.f, 0.f, 128.f / 255.f};
   ui.CampSleepPanel = &camp;
   // The driving-mode picker is built with the driving controls.
 
-  BuildWelcomeBack(canvas, ui);
-  BuildMoreGames(canvas, ui);
+  BuildWelcomeBack(*layers.hints, ui);
+  BuildMoreGames(panels, ui);
 }
 
 }  // namespace
@@ -436,12 +373,13 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   // The user interface.
   GameObject& canvas = ui::Canvas(engine, "GameCanvas", 0);
   s.canvas = &canvas;
-  BuildHud(canvas, refs, ui);
-  BuildOnFootControls(canvas, refs, ui);
-  BuildDrivingControls(canvas, s);
-  BuildStore(canvas, values, refs, ui);
-  BuildUpgrades(canvas, ui);
-  BuildPanels(canvas, refs, ui);
+  const ui::UiLayers layers = ui::Layers(canvas);
+  BuildHud(layers, refs, ui);
+  BuildOnFootControls(*layers.hud, refs, ui);
+  BuildDrivingControls(layers, s);
+  BuildStore(layers, values, refs, ui);
+  BuildUpgrades(layers, ui);
+  BuildPanels(layers, refs, ui);
   refs.touchControlsCanvas = &ui::Canvas(engine, "TouchControlsCanvas", 10);
   return s;
 }

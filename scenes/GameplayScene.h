@@ -9,7 +9,9 @@
 //     PlayerCar/HeadLights/{HeadLight_L, HeadLight_R}
 //     CarCamera/Camera/AudioListener  the camera that follows the car
 //     DayAndNight, Effects/{OutlineAnim, BloodParticle}
-//   GameCanvas/                       the game's UI: HUD, on-foot and driving controls, every panel
+//   GameCanvas/{HudLayer, HintLayer, PanelLayer, PopUpLayer}/   the game's UI, bottom to top: HUD
+//                                     with the on-foot and driving controls, the instruction strip and
+//                                     warnings, the full-screen panels, the shared pop-up
 //   TouchControlsCanvas
 // The first-person character is moved back under the parent of the parent of the ReferenceManager
 // object when it leaves the car, which is why the managers sit two levels below "Gameplay".

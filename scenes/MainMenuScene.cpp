@@ -10,6 +10,7 @@
 #include "platform/audio/ClipSynth.h"
 #include "platform/ui/HorizontalLayout.h"
 #include "scenes/GameScenes.h"
+#include "scenes/PanelsBuild.h"
 #include "scenes/UiBuild.h"
 
 namespace scenes {
@@ -40,23 +41,12 @@ void BuildSettingsPanel(GameObject& settings, MainMenuScript& menu) {
   BuildSoundSwitches(settings, {-420.f, 100.f});
   eng::Button& back = Button(settings, "BackButton", "BACK", {-420.f, -200.f});
   OnClick(back, menu, &MainMenuScript::CloseSettings);
-  KeyHints(settings, {560.f, 330.f});
+  KeyHints(settings, kKeyHintsTop);
 }
 
 void BuildMoreGamesPanel(GameObject& panel, MainMenuScript& menu, const MainMenuValues& values) {
   using namespace ui;
-  auto& handler = panel.AddComponent<MoreGamesHandler>();
-  handler._gamesForAndroid = values.moreGames;
-  handler.moreGamePanel = &panel;
-  GameObject& holder = Element(panel, "Content", {0.f, 60.f}, {900.f, 500.f});
-  holder.AddComponent<eng::HorizontalLayout>().spacing = 60.f;
-  handler.contentHolder = &holder;
-  // The row template sits outside the content holder, hidden; rows are copies of it, side by side,
-  // each a tile with the game's picture and its name on it.
-  eng::Button& row = Button(panel, "GameRowTemplate", "", {0.f, 0.f}, {340.f, 220.f});
-  AddText(Stretched(row.gameObject(), "Name"), "", 36.f).raycastTarget = false;
-  row.gameObject().SetActive(false);
-  handler.moreGameTemplate = &row.gameObject();
+  MoreGamesHandler& handler = BuildMoreGamesList(panel, values.moreGames);
   eng::Button& store = Button(panel, "StorePageButton", "ALL GAMES", {-150.f, -330.f});
   OnClick(store, menu, &MainMenuScript::MoreGames);
   eng::Button& close = Button(panel, "CloseButton", "CLOSE", {150.f, -330.f});
@@ -146,7 +136,7 @@ SoundManager& BuildSoundManager(eng::GameObject& parent, const std::string& carM
 
   using eng::AudioClips;
   board.gameBackgroundClip = AudioClips::Get("music");
-  board.insideCarClip = {AudioClips::Get("music")};
+  board.insideCarClip = {AudioClips::Get("drive")};
   board.buttonClickClip = board.tickClip = board.productSelectionClip = board.tapHoldClip = AudioClips::Get("click");
   board.nozzlePickupClip = board.pickupClip = board.needleClip = AudioClips::Get("click");
   board.errorClip = board.beepClip = board.CashClip = board.buyFuelClip = AudioClips::Get("beep");

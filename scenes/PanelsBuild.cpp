@@ -6,9 +6,13 @@
 #include "foundation/ReferenceManager.h"
 #include "foundation/UIManager.h"
 #include "gameplay/LevelManager.h"
+#include "frontend/MoreGamesHandler.h"
+#include "frontend/SoundManager.h"
+#include "platform/core/Device.h"
 #include "platform/input/ControlTarget.h"
 #include "platform/input/TouchControls.h"
 #include "platform/log/Log.h"
+#include "platform/ui/HorizontalLayout.h"
 #include "platform/ui/UiAnimation.h"
 #include "scenes/UiBuild.h"
 #include "tutorial/InstructionManager.h"
@@ -57,7 +61,7 @@ void BuildPlayStatePanels(GameObject& canvas, UIManager& ui) {
   GameObject& settings = Panel(canvas, "SettingsPanel", "SETTINGS");
   BuildSoundSwitches(settings, {-420.f, 100.f});
   WiredButton(settings, "BackButton", "BACK", {-420.f, -200.f}, &LevelManager::OnSettingsBackBtnClick);
-  KeyHints(settings, {560.f, 330.f});
+  KeyHints(settings, kKeyHintsTop);
   ui.settingsPanel = &settings;
 
   GameObject& gameOver = Panel(canvas, "GameOverPanel", "GAME OVER");
@@ -86,28 +90,52 @@ void BuildPopUp(GameObject& canvas, UIManager& ui) {
 }
 
 void BuildWelcomeBack(GameObject& canvas, UIManager& ui) {
-  GameObject& welcome = Element(canvas, "WelcomeBack", {0.f, -120.f}, {1200.f, 180.f}, kTop);
-  AddImage(welcome, kPanelColor);
+  // Low in the middle of the screen, between the steering buttons and under the crosshair: clear
+  // of the pause button, the instruction strip and the warnings, and of the driving and on-foot
+  // buttons down to a 4:3 screen.
+  GameObject& welcome = Element(canvas, "WelcomeBack", {0.f, 140.f}, {780.f, 170.f}, kBottom);
+  AddImage(welcome, kPanelColor, "panel");
   // The whole banner is its close button (child 0), drawn under the texts.
   GameObject& close = Stretched(welcome, "CloseButton");
   AddImage(close, {0.f, 0.f, 0.f, 0.f});
   Wire(close.AddComponent<eng::Button>(), &LevelManager::Off_WelcomeBack);
-  ui.firstLineText = &Label(welcome, "FirstLine", "", {0.f, 30.f}, {1160.f, 70.f}, kCenter, 44.f);
-  Label(welcome, "SecondLine", "destination! Keep the trip going.", {0.f, -40.f}, {1160.f, 60.f}, kCenter, 34.f);
+  ui.firstLineText = &Label(welcome, "FirstLine", "", {0.f, 28.f}, {740.f, 90.f}, kCenter, 34.f);
+  Label(welcome, "SecondLine", "destination! Keep the trip going.", {0.f, -50.f}, {740.f, 44.f}, kCenter, 30.f);
   eng::UiAnimation& anim = welcome.AddComponent<eng::UiAnimation>();
   anim.move = true;
-  anim.hiddenOffset = {0.f, 200.f};  // slides in from above the screen
+  anim.hiddenOffset = {0.f, -400.f};  // slides up from below the screen
   anim.scale = false;
   welcome.SetActive(false);
   ui.WelcomeBack_UI = &welcome;
 }
 
-void BuildMoreGames(GameObject& canvas, UIManager& ui) {
+MoreGamesHandler& BuildMoreGamesList(GameObject& panel, const std::vector<GameInfo>& games) {
+  auto& handler = panel.AddComponent<MoreGamesHandler>();
+  handler._gamesForAndroid = games;
+  handler.moreGamePanel = &panel;
+  GameObject& holder = Element(panel, "Content", {0.f, 60.f}, {900.f, 500.f});
+  holder.AddComponent<eng::HorizontalLayout>().spacing = 60.f;
+  handler.contentHolder = &holder;
+  // The row template sits outside the content holder, hidden; rows are copies of it, side by side,
+  // each a tile with the game's picture and its name on it.
+  eng::Button& row = Button(panel, "GameRowTemplate", "", {0.f, 0.f}, {340.f, 220.f});
+  AddText(Stretched(row.gameObject(), "Name"), "", 36.f).raycastTarget = false;
+  row.gameObject().SetActive(false);
+  handler.moreGameTemplate = &row.gameObject();
+  return handler;
+}
+
+void BuildMoreGames(GameObject& canvas, UIManager& ui, const MainMenuValues& menu) {
   GameObject& panel = Panel(canvas, "MoreGamesPanel", "MORE GAMES");
-  eng::Button& close = Button(panel, "CloseButton", "X", {-40.f, -40.f}, {90.f, 90.f}, kTopRight);
-  eng::Ref<GameObject> self(&panel);
-  close.AddListener([self] {
-    if (GameObject* p = self.get()) p->SetActive(false);
+  MoreGamesHandler& handler = BuildMoreGamesList(panel, menu.moreGames);
+  const std::string storePage = menu.moreGamesLink;
+  Button(panel, "StorePageButton", "ALL GAMES", {-150.f, -330.f}).AddListener([storePage] {
+    if (SoundManager* sound = SoundManager::Instance()) sound->ButtonClickPlay();
+    eng::Device::OpenURL(storePage);
+  });
+  eng::Ref<MoreGamesHandler> self(&handler);
+  Button(panel, "CloseButton", "CLOSE", {150.f, -330.f}).AddListener([self] {
+    if (MoreGamesHandler* h = self.get()) h->ClosePanel();
   });
   ui._more_Games_Panel = &panel;
 }

@@ -7,6 +7,7 @@
 // Buttons call the scene's live LevelManager when clicked, so they never hold on to a manager of an
 // earlier load.
 #include "platform/scene/GameObject.h"
+#include "scenes/MainMenuScene.h"
 
 class UIManager;
 class ReferenceManager;
@@ -22,8 +23,12 @@ void BuildPlayStatePanels(eng::GameObject& canvas, UIManager& ui);
 void BuildPopUp(eng::GameObject& canvas, UIManager& ui);
 // WelcomeBack: child 0 a button that closes it, an intro/outro animation, the first line text.
 void BuildWelcomeBack(eng::GameObject& canvas, UIManager& ui);
-// MoreGamesPanel with its close button.
-void BuildMoreGames(eng::GameObject& canvas, UIManager& ui);
+// The more-games list on `panel` (the main menu's and the pause panel's): a MoreGamesHandler over
+// a row of tiles under "Content", copied from the hidden "GameRowTemplate" when the panel first shows.
+MoreGamesHandler& BuildMoreGamesList(eng::GameObject& panel, const std::vector<GameInfo>& games);
+// MoreGamesPanel: the main menu's list of the maker's other games (a MoreGamesHandler fills it when
+// the panel first shows), the store page button and the close button.
+void BuildMoreGames(eng::GameObject& canvas, UIManager& ui, const MainMenuValues& menu = DefaultMainMenuValues());
 // The HUD's pause button.
 void BuildPauseButton(eng::GameObject& hud);
 // InstructionManager and TutorialHandler under the managers; the controller's scene references.

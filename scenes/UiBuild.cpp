@@ -53,7 +53,12 @@ eng::Text& AddText(eng::GameObject& go, std::string text, float fontSize, glm::v
 eng::GameObject& Panel(eng::GameObject& parent, std::string name, std::string title, bool active) {
   eng::GameObject& panel = Stretched(parent, std::move(name));
   AddImage(panel, kPanelColor);
-  if (!title.empty()) Label(panel, "Title", std::move(title), {0.f, -40.f}, {1200.f, 80.f}, kTop, 54.f);
+  // The title leaves the top corners to close buttons and counters, down to a 4:3 screen.
+  if (!title.empty()) {
+    eng::Text& t = Label(panel, "Title", std::move(title), {0.f, -40.f}, {800.f, 80.f}, kTop, 54.f);
+    t.bestFit = true;  // a long title shrinks rather than wrapping out of its line
+    t.bestFitMinSize = 30.f;
+  }
   panel.SetActive(active);
   return panel;
 }
@@ -85,6 +90,18 @@ eng::Image& FillBar(eng::GameObject& parent, std::string name, glm::vec2 pos, gl
   img.filled = true;
   img.fillAmount = fill;
   return img;
+}
+
+eng::Image& Icon(eng::GameObject& parent, std::string name, std::string sprite, glm::vec2 pos, glm::vec2 size,
+                 glm::vec2 anchor, glm::vec4 color) {
+  eng::Image& img = AddImage(Element(parent, std::move(name), pos, size, anchor), color, std::move(sprite));
+  img.raycastTarget = false;
+  return img;
+}
+
+UiLayers Layers(eng::GameObject& canvas) {
+  return {&Stretched(canvas, "HudLayer"), &Stretched(canvas, "HintLayer"), &Stretched(canvas, "PanelLayer"),
+          &Stretched(canvas, "PopUpLayer")};
 }
 
 }  // namespace scenes::ui

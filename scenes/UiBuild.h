@@ -47,9 +47,31 @@ eng::Text& Label(eng::GameObject& parent, std::string name, std::string text, gl
 eng::Image& FillBar(eng::GameObject& parent, std::string name, glm::vec2 pos, glm::vec2 size, glm::vec4 color,
                     glm::vec2 anchor = kCenter, float fill = 1.f);
 
+// A picture drawn by the painter (an "icon_..." sprite) that takes no touches.
+eng::Image& Icon(eng::GameObject& parent, std::string name, std::string sprite, glm::vec2 pos, glm::vec2 size,
+                 glm::vec2 anchor = kCenter, glm::vec4 color = kWhite);
+
+// The layers of a screen's canvas, bottom to top. Whatever is built into a higher layer draws over,
+// and takes touches before, everything in a lower one, whatever order the builders run in:
+//   hud     gauges, counters, on-foot and driving controls
+//   hints   the instruction strip, warning texts and banners that sit over the HUD
+//   panels  full-screen panels (pause, store, quests, ...), which cover the HUD and the hints
+//   popUps  the shared pop-up, over any panel that opened it
+struct UiLayers {
+  eng::GameObject* hud = nullptr;
+  eng::GameObject* hints = nullptr;
+  eng::GameObject* panels = nullptr;
+  eng::GameObject* popUps = nullptr;
+};
+UiLayers Layers(eng::GameObject& canvas);
+
 }  // namespace scenes::ui
 
 namespace scenes::ui {
+
+// Where a settings panel puts its key hints: right of the switches, and narrow enough of the
+// centre that the column stays on a 4:3 screen.
+inline constexpr glm::vec2 kKeyHintsTop{420.f, 330.f};
 
 // The keyboard, mouse and controller hints of the default input map, one line per action, in a
 // column whose top line is at `top` (anchored at the parent's centre). Named "KeyHints".

@@ -1,11 +1,13 @@
 #include "scenario/Commands.h"
 
 #include <cmath>
+#include <fstream>
 
 #include "platform/inspect/TypeInfo.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/UiTree.h"
 #include "scenario/Input.h"
 #include "scenario/Runner.h"
 
@@ -365,6 +367,23 @@ void RunExpect(Runner& r, const Command& c) {
   r.Report(c, held, gotText);
 }
 
+// ---------------------------------------------------------------- layout
+
+bool ParseLayout(ArgReader& a, Command& c) {
+  auto file = a.ReadWord("FILE");
+  if (!file) return false;
+  c.operands.push_back(Value(*file));
+  return a.End();
+}
+
+void RunLayout(Runner& r, const Command& c) {
+  const std::string& path = std::get<std::string>(c.value(0));
+  std::ofstream out(path);
+  eng::WriteUiLayout(r.host().engine(), out);
+  out.close();
+  if (!out) throw RunError("layout: cannot write '" + path + "'");
+}
+
 // One entry per command. `start`, `restart` and `menu` load their scene and run one frame, so the
 // scene's Start hooks have run before the next line. TARGET is a driving button (gas, brake, left,
 // right) or an object path.
@@ -388,6 +407,7 @@ constexpr CommandDef kCommands[] = {
     {"walk-to", "walk-to PATH", ParseObjectPath, RunWalkTo},
     {"use", "use PATH", ParseObjectPath, RunUse},
     {"expect", "expect SUBJECT OP VALUE", ParseExpect, RunExpect},
+    {"layout", "layout FILE", ParseLayout, RunLayout},
 };
 
 }  // namespace

@@ -266,7 +266,7 @@ TEST(AudioClips, EverySynthesisedClipIsAudibleAndLoopsJoin) {
     EXPECT_LE(peak, 1.f) << name;
   }
   // A loop's last sample runs into its first without a click.
-  for (const char* loop : {"engine", "fuel", "horn", "music"}) {
+  for (const char* loop : {"engine", "fuel", "horn", "music", "drive"}) {
     auto clip = eng::AudioClips::Get(loop);
     const auto& s = clip->samples();
     EXPECT_LT(std::abs(s.back() - s.front()), 0.15f) << loop;

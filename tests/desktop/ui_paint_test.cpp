@@ -254,3 +254,37 @@ TEST(DesktopUiText, RichTextTagsAreNotPrintedAndWrapKeepsWords) {
 }
 
 }  // namespace
+
+namespace {
+
+// The HUD's icons, each in a box of its own colour: each is a shape of its own, not the rounded
+// rectangle an unknown sprite name falls back to, and stays inside its box.
+TEST_F(DesktopUiPaint, HudIconsAreShapesOfTheirOwnInsideTheirBoxes) {
+  const char* icons[] = {"icon_pump", "icon_oil", "icon_coolant", "icon_drumstick", "icon_road",
+                         "icon_heart", "icon_coin", "icon_star", "rounded"};
+  constexpr int n = sizeof(icons) / sizeof(icons[0]);
+  auto colour = [](int i) { return glm::vec4(0.1f + 0.1f * static_cast<float>(i), 0.9f, 0.5f, 1.f); };
+  for (int i = 0; i < n; ++i) {
+    Element(icons[i], {0.f, 1.f}, {20.f + 210.f * static_cast<float>(i), -20.f}, {180.f, 180.f}, colour(i), icons[i]);
+  }
+  Paint({1920.f, 1080.f});
+  std::vector<Box> boxes;
+  for (int i = 0; i < n; ++i) boxes.push_back(Find(colour(i)));
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(icons[i]);
+    const Box& b = boxes[static_cast<std::size_t>(i)];
+    ASSERT_GT(b.count, 0);
+    const float left = 20.f + 210.f * static_cast<float>(i);
+    EXPECT_GE(b.x0, left - 1.f);
+    EXPECT_LE(b.x1, left + 181.f);
+    EXPECT_GE(b.y0, 19.f);
+    EXPECT_LE(b.y1, 201.f);
+    for (int j = 0; j < i; ++j) {
+      const Box& o = boxes[static_cast<std::size_t>(j)];
+      const bool same = b.count == o.count && std::abs(b.w() - o.w()) < 0.5f && std::abs(b.h() - o.h()) < 0.5f;
+      EXPECT_FALSE(same) << "draws like " << icons[j];
+    }
+  }
+}
+
+}  // namespace

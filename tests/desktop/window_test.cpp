@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/XvfbDisplay.h"
 #include "platform/desktop/Png.h"
 
 extern char** environ;
@@ -100,18 +101,10 @@ class DesktopWindow : public ::testing::Test {
       skip_ = "the trailmoor binary is not built: " + GameBinary().string();
       return;
     }
-    for (int n = 140 + getpid() % 60; n < 240; ++n) {
-      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      display_ = ":" + std::to_string(n);
-      xvfb_ = Spawn({xvfb, display_, "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, {});
-      const fs::path sock = "/tmp/.X11-unix/X" + std::to_string(n);
-      for (int i = 0; i < 250 && xvfb_ > 0 && !fs::exists(sock); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      if (xvfb_ > 0 && fs::exists(sock)) return;
-      break;
-    }
-    skip_ = "Xvfb did not start a display";
+    const desktop_test::XvfbDisplay x = desktop_test::StartXvfb(xvfb, 140 + getpid() % 60, 240, "1280x720x24");
+    xvfb_ = x.pid;
+    display_ = x.name;
+    skip_ = x.problem;
   }
 
   static void TearDownTestSuite() {
@@ -298,11 +291,11 @@ TEST_F(DesktopWindow, FromTheMenuIntoTheCarAndDownTheRoad) {
   EXPECT_GE(grey, 6) << "no road under the car";
   // The gauges at the top left of the driving screen: a first start's few litres of fuel (the
   // left end of the yellow bar) and a full blue coolant bar.
-  const std::uint8_t* fuel = Pixel(*img, 31, 36);
+  const std::uint8_t* fuel = Pixel(*img, 58, 32);
   EXPECT_GT(fuel[0], 180);
   EXPECT_GT(fuel[1], 140);
   EXPECT_LT(fuel[2], 110);
-  const std::uint8_t* coolant = Pixel(*img, 130, 89);
+  const std::uint8_t* coolant = Pixel(*img, 225, 96);  // right of the bar's label
   EXPECT_GT(coolant[2], coolant[0] + 60);
   // Sky above.
   const std::uint8_t* sky = Pixel(*img, 640, 20);

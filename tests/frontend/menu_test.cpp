@@ -2,6 +2,8 @@
 // more-games rows, the no-internet notice of the persistent canvas, and the spinner.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <optional>
 #include <string>
@@ -12,6 +14,8 @@
 #include "foundation/Prefs.h"
 #include "frontend/MainMenuScript.h"
 #include "frontend/MoreGamesHandler.h"
+#include "gameplay/LevelManager.h"
+#include "scenes/MainMenuScene.h"
 #include "frontend/PersistentCanvas.h"
 #include "frontend/Rotation.h"
 #include "gameplay/LevelManager.h"
@@ -163,34 +167,59 @@ TEST_F(MainMenu, LinksAreLoggedAndOnlyWebLinksAccepted) {
   }
 }
 
+// The main menu's more-games panel and the pause panel's show the same list: the menu's.
 TEST_F(MainMenu, MoreGamesRowsOpenTheirOwnLinks) {
-  EnterMenu();
-  ASSERT_TRUE(Click("MoreGamesButton"));
-  Frame();
-  MoreGamesHandler* handler = engine().FindObjectOfType<MoreGamesHandler>();
-  ASSERT_NE(handler, nullptr);
-  eng::GameObject* holder = handler->contentHolder.get();
-  ASSERT_EQ(holder->childCount(), handler->_gamesForAndroid.size());
-  ASSERT_GE(holder->childCount(), 2u);
-  for (std::size_t i = 0; i < holder->childCount(); ++i) {
-    const GameInfo& info = handler->_gamesForAndroid[i];
-    eng::GameObject* row = holder->child(i);
-    EXPECT_EQ(row->GetComponent<eng::Image>()->sprite, info.gamesSprites);
-    const eng::Text* name = row->GetComponentInChildren<eng::Text>();
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->text, info.gamesName);
-    if (i > 0) {  // side by side, not on top of each other
-      const eng::UiRect here = row->GetComponent<eng::RectTransform>()->ComputeRect();
-      const eng::UiRect left = holder->child(i - 1)->GetComponent<eng::RectTransform>()->ComputeRect();
-      EXPECT_LT(left.max().x, here.min.x) << info.gamesName;
+  const struct {
+    const char* where;
+    std::function<void()> open;
+  } cases[] = {
+      {"main menu", [&] {
+         EnterMenu();
+         ASSERT_TRUE(Click("MoreGamesButton"));
+       }},
+      {"pause panel", [&] {
+         StartGameplay();
+         LevelManager::Instance()->OnPauseBtnClick();
+         Frame();
+         ASSERT_TRUE(Click("MoreGamesButton"));
+       }},
+  };
+  const std::vector<GameInfo>& games = scenes::DefaultMainMenuValues().moreGames;
+  ASSERT_GE(games.size(), 2u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    c.open();
+    Frame();
+    ASSERT_TRUE(Shown("MoreGamesPanel"));
+    MoreGamesHandler* handler = engine().FindObjectOfType<MoreGamesHandler>();
+    ASSERT_NE(handler, nullptr);
+    eng::GameObject* holder = handler->contentHolder.get();
+    ASSERT_EQ(holder->childCount(), games.size());
+    for (std::size_t i = 0; i < holder->childCount(); ++i) {
+      const GameInfo& info = games[i];
+      eng::GameObject* row = holder->child(i);
+      EXPECT_EQ(row->GetComponent<eng::Image>()->sprite, info.gamesSprites);
+      const eng::Text* name = row->GetComponentInChildren<eng::Text>();
+      ASSERT_NE(name, nullptr);
+      EXPECT_EQ(name->text, info.gamesName);
+      if (i > 0) {  // side by side, not on top of each other
+        const eng::UiRect here = row->GetComponent<eng::RectTransform>()->ComputeRect();
+        const eng::UiRect left = holder->child(i - 1)->GetComponent<eng::RectTransform>()->ComputeRect();
+        EXPECT_LT(left.max().x, here.min.x) << info.gamesName;
+      }
+      eng::LogCapture log;
+      eng::Engine::DeferScope defer(engine());
+      ASSERT_TRUE(row->GetComponent<eng::Button>()->Click());
+      EXPECT_TRUE(log.contains(eng::LogLevel::Debug, "open link " + info.gamesLinks));
     }
-    eng::LogCapture log;
-    eng::Engine::DeferScope defer(engine());
-    ASSERT_TRUE(row->GetComponent<eng::Button>()->Click());
-    EXPECT_TRUE(log.contains(eng::LogLevel::Debug, "open link " + info.gamesLinks));
+    {
+      eng::LogCapture log;
+      ASSERT_TRUE(Click("StorePageButton"));
+      EXPECT_TRUE(log.contains(eng::LogLevel::Debug, "open link " + scenes::DefaultMainMenuValues().moreGamesLink));
+    }
+    ASSERT_TRUE(Click("CloseButton"));
+    EXPECT_FALSE(Shown("MoreGamesPanel"));
   }
-  ASSERT_TRUE(Click("CloseButton"));
-  EXPECT_FALSE(Shown("MoreGamesPanel"));
 }
 
 TEST_F(MainMenu, NoInternetFreezesPlayUntilTheConnectionReturns) {

@@ -2,6 +2,8 @@
 // applied to sources under AudioPause and the car mixer silenced while the application is paused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include <optional>
@@ -15,7 +17,10 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/ClipSynth.h"
 #include "platform/log/Log.h"
+#include "gameplay/LevelManager.h"
+#include "scenes/GameScenes.h"
 #include "scenes/MainMenuScene.h"
+#include "vehicle/CarManager.h"
 
 namespace {
 
@@ -206,6 +211,54 @@ TEST_F(Sound, CarMixerIsSilentWhileTheApplicationIsPaused) {
     ASSERT_TRUE(audio.GetFloat("SfxVolume", dB));
     EXPECT_EQ(dB, 0.f);
   }
+}
+
+// The real scenes: each opens to the calm tune, from its start, and getting into the car switches
+// the music to the driving tune, from its start.
+class SceneMusic : public foundation_test::GameFixture {
+ protected:
+  eng::AudioSource& Music() {
+    SoundManager* board = SoundManager::Instance();
+    EXPECT_NE(board, nullptr);
+    return *board->backgroundSource;
+  }
+  void ExpectPlayingFromTheStart(const char* clip) {
+    eng::AudioSource& music = Music();
+    ASSERT_NE(music.clip, nullptr);
+    EXPECT_EQ(music.clip->name(), clip);
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_LT(music.time(), 0.1f);
+  }
+};
+
+TEST_F(SceneMusic, EachSceneStartsOnTheBackgroundTuneAndTheCarSwitchesToTheDrivingTune) {
+  for (const int scene : {scenes::kMainMenuScene, scenes::kGameplayScene}) {
+    SCOPED_TRACE(scene);
+    ASSERT_TRUE(engine().LoadScene(scene));
+    engine().Tick(1.0 / 60.0);
+    ExpectPlayingFromTheStart("music");
+  }
+  for (int i = 0; i < 60; ++i) engine().Tick(1.0 / 60.0);  // the tune plays on meanwhile
+  EXPECT_GT(Music().time(), 0.5f);
+  CarManager::Instance()->registerRCCCar(0);
+  ASSERT_TRUE(LevelManager::Instance()->isPlayerInCar);
+  ExpectPlayingFromTheStart("drive");
+}
+
+TEST(SceneTunes, TheBackgroundAndTheDrivingTunesAreDifferentPieces) {
+  const auto calm = eng::AudioClips::Get("music");
+  const auto road = eng::AudioClips::Get("drive");
+  ASSERT_TRUE(calm && road);
+  // Different tempi give loops of different lengths; over the length they share, the two waves
+  // are far apart (a copy, or the same tune at another level, would be close).
+  EXPECT_GT(std::abs(calm->length() - road->length()), 1.f);
+  const std::size_t n = std::min(calm->frames(), road->frames());
+  double diff = 0.0, level = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    diff += std::abs(calm->at(i, 0) - road->at(i, 0));
+    level += std::abs(calm->at(i, 0));
+  }
+  EXPECT_GT(diff, level * 0.8);
 }
 
 }  // namespace

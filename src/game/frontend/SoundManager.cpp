@@ -19,6 +19,8 @@ void SoundManager::OnEnable() {
   if (eng::AudioSource* effects = mainSource.get()) effects->volume = GameManager::Instance().soundvalue;
 }
 
+void SoundManager::Start() { GameBackgroundMusicPlay(); }
+
 void SoundManager::OneShot(const Clip& clip, const char* what) {
   eng::AudioSource* source = mainSource.get();
   if (!source) return Missing("mainSource");

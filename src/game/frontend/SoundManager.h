@@ -43,6 +43,8 @@ class SoundManager : public Singleton<SoundManager> {
   std::string _CarAudioMixers;
 
   void OnEnable() override;
+  // Every scene opens to its background tune, from the start.
+  void Start() override;
 
   void ButtonClickPlay();
   void ErrorSoundPlay();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/log/Log.h"
 
@@ -195,6 +196,49 @@ std::shared_ptr<AudioClip> MusicLoop() {
   return Make("music", std::move(s), 0.45f);
 }
 
+std::shared_ptr<AudioClip> DriveLoop() {
+  // The road tune, a different piece from the calm one: four bars at 128 beats a minute in
+  // A minor (Am, F, C, G), a driving eighth-note bass, a kick on every beat, a snare on two and four,
+  // off-beat hats and a square-ish lead riff.
+  constexpr float bpm = 128.f, beat = 60.f / bpm, eighth = beat * 0.5f;
+  constexpr int bars = 4;
+  auto s = Buffer(bars * 4 * beat);
+  const float roots[bars] = {110.f, 87.31f, 130.81f, 98.f};
+  // The riff in semitones above A4 (440 Hz), one note an eighth; -99 is a rest.
+  const int riff[16] = {0, -99, 3, 5, 7, -99, 5, 3, 0, -99, -2, 0, 3, -99, 0, -5};
+  float riffHz[16];
+  for (int k = 0; k < 16; ++k) riffHz[k] = 440.f * std::pow(2.f, static_cast<float>(riff[k]) / 12.f);
+  Noise n;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    const int bar = std::min(bars - 1, static_cast<int>(t / (4.f * beat)));
+    const float inBar = t - static_cast<float>(bar) * 4.f * beat;
+    const float inBeat = std::fmod(inBar, beat);
+    const int step = std::min(7, static_cast<int>(inBar / eighth));
+    const float inStep = inBar - static_cast<float>(step) * eighth;
+    const float gate = std::min(1.f, (eighth - inStep) / 0.006f);  // every note ends at zero
+    // Bass: the root, an octave up on the off-beats.
+    const float f = roots[bar] * (step % 2 == 1 ? 2.f : 1.f);
+    const float bass = (0.7f * Tri(f * inStep) + 0.3f * std::sin(kTwoPi * f * inStep)) * Env(inStep, 0.004f, 0.12f) * gate;
+    // Kick: a falling sine; snare: a noise burst on beats two and four; hats: short noise ticks.
+    const float kick = std::sin(kTwoPi * (50.f * inBeat + 60.f * (1.f - std::exp(-inBeat * 30.f)) / 30.f)) *
+                       Env(inBeat, 0.002f, 0.09f) * std::min(1.f, (beat - inBeat) / 0.006f);
+    const int beatInBar = std::min(3, static_cast<int>(inBar / beat));
+    const float noise = n.next();
+    const float snare = (beatInBar % 2 == 1) ? noise * Env(inBeat, 0.001f, 0.06f) * std::min(1.f, (beat - inBeat) / 0.006f) : 0.f;
+    const float hat = (step % 2 == 1) ? noise * Env(inStep, 0.0005f, 0.012f) * gate : 0.f;
+    // Lead: the riff, two bars of it played twice, as a soft square (odd harmonics).
+    const int note = (bar % 2) * 8 + step;
+    float lead = 0.f;
+    if (riff[note] != -99) {
+      const float ph = kTwoPi * riffHz[note] * inStep;
+      lead = (std::sin(ph) + std::sin(3.f * ph) / 3.f + std::sin(5.f * ph) / 5.f) * Env(inStep, 0.005f, 0.16f) * gate;
+    }
+    s[i] = 0.45f * bass + 0.55f * kick + 0.18f * snare + 0.07f * hat + 0.22f * lead;
+  }
+  return Make("drive", std::move(s), 0.5f);
+}
+
 }  // namespace synth
 
 namespace {
@@ -203,6 +247,7 @@ const std::map<std::string, std::function<std::shared_ptr<AudioClip>()>, std::le
       {"engine", synth::EngineLoop}, {"click", synth::Click}, {"beep", synth::Beep},
       {"door", synth::Door},         {"fuel", synth::FuelFlow}, {"footstep", synth::Footstep},
       {"horn", synth::Horn},         {"hit", synth::Hit},     {"music", synth::MusicLoop},
+      {"drive", synth::DriveLoop},
   };
   return m;
 }
@@ -237,7 +282,11 @@ std::vector<std::string> AudioClips::Names() {
 }
 
 void AudioClips::Preload() {
-  Get("music");  // the main menu's, and by far the longest to make
+  // The two tunes are by far the longest to make, and every scene's sound board waits for both:
+  // they are made side by side.
+  std::thread second([] { Get("drive"); });
+  Get("music");
+  second.join();
   for (const auto& [n, f] : Makers()) Get(n);
 }
 

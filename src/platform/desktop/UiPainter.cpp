@@ -183,6 +183,52 @@ void Icon(ImDrawList& dl, std::string_view name, const Box& area, glm::vec4 colo
     Ellipse(dl, {r.at(0.2f, 0.05f), r.at(0.8f, 0.65f)}, col);
     dl.AddRectFilled(r.at(0.36f, 0.6f), r.at(0.64f, 0.8f), col);
     dl.AddRectFilled(r.at(0.38f, 0.82f), r.at(0.62f, 0.93f), dark, s * 0.03f);
+  } else if (name == "icon_pump") {
+    // A fuel pump: the body with its window, the hose over the top and the nozzle on the right.
+    dl.AddRectFilled(r.at(0.12f, 0.08f), r.at(0.62f, 0.92f), col, s * 0.06f);
+    dl.AddRectFilled(r.at(0.06f, 0.86f), r.at(0.68f, 0.98f), col, s * 0.03f);  // base
+    dl.AddRectFilled(r.at(0.2f, 0.18f), r.at(0.54f, 0.42f), dark, s * 0.03f);   // window
+    const ImVec2 hose[4] = {r.at(0.62f, 0.3f), r.at(0.84f, 0.3f), r.at(0.88f, 0.42f), r.at(0.88f, 0.7f)};
+    dl.AddPolyline(hose, 4, col, 0, line * 0.8f);
+    dl.AddRectFilled(r.at(0.8f, 0.66f), r.at(0.96f, 0.8f), col, s * 0.03f);  // nozzle
+  } else if (name == "icon_oil") {
+    // An oil can: a squat body, the long spout up to the left and a drop falling from it.
+    dl.AddRectFilled(r.at(0.3f, 0.45f), r.at(0.92f, 0.88f), col, s * 0.08f);
+    dl.AddRectFilled(r.at(0.52f, 0.34f), r.at(0.72f, 0.47f), col, s * 0.03f);  // cap
+    dl.AddQuadFilled(r.at(0.32f, 0.5f), r.at(0.04f, 0.3f), r.at(0.06f, 0.24f), r.at(0.34f, 0.62f), col);  // spout
+    dl.AddRectFilled(r.at(0.42f, 0.58f), r.at(0.8f, 0.66f), dark);  // label band
+    Ellipse(dl, {r.at(0.02f, 0.5f), r.at(0.14f, 0.66f)}, col);
+    Triangle(dl, r.at(0.08f, 0.38f), r.at(0.025f, 0.55f), r.at(0.135f, 0.55f), col);
+  } else if (name == "icon_coolant") {
+    // A thermometer standing in waves: what the coolant keeps down.
+    dl.AddRectFilled(r.at(0.4f, 0.04f), r.at(0.6f, 0.66f), col, s * 0.1f);
+    Ellipse(dl, {r.at(0.3f, 0.5f), r.at(0.7f, 0.86f)}, col);
+    dl.AddRectFilled(r.at(0.47f, 0.22f), r.at(0.53f, 0.62f), dark);  // the column
+    for (int i = 0; i < 3; ++i) {
+      const float y = 0.12f + 0.12f * static_cast<float>(i);
+      dl.AddLine(r.at(0.62f, y), r.at(0.76f, y), col, line * 0.5f);  // scale marks
+    }
+    ImVec2 wave[9];
+    for (int i = 0; i < 9; ++i) {
+      const float u = static_cast<float>(i) / 8.f;
+      wave[i] = r.at(0.04f + 0.92f * u, 0.93f + 0.04f * std::sin(u * 4.f * kPi));
+    }
+    dl.AddPolyline(wave, 9, col, 0, line * 0.6f);
+  } else if (name == "icon_drumstick") {
+    // A drumstick: the meat as a tilted oval, the bone with its knuckle at the lower left.
+    const ImU32 bone = Col(Mix(color, {1.f, 1.f, 1.f, color.a}, 0.7f));
+    Ellipse(dl, {r.at(0.3f, 0.04f), r.at(0.96f, 0.62f)}, col);
+    dl.AddLine(r.at(0.48f, 0.52f), r.at(0.2f, 0.8f), bone, line * 1.1f);
+    Ellipse(dl, {r.at(0.04f, 0.74f), r.at(0.2f, 0.9f)}, bone);
+    Ellipse(dl, {r.at(0.12f, 0.82f), r.at(0.28f, 0.98f)}, bone);
+  } else if (name == "icon_road") {
+    // A road running off to the horizon, its centre line dashed.
+    dl.AddQuadFilled(r.at(0.4f, 0.06f), r.at(0.6f, 0.06f), r.at(0.96f, 0.96f), r.at(0.04f, 0.96f), col);
+    for (int i = 0; i < 3; ++i) {
+      const float v0 = 0.14f + 0.28f * static_cast<float>(i), v1 = v0 + 0.14f;
+      const float w0 = 0.015f + 0.03f * v0, w1 = 0.015f + 0.03f * v1;
+      dl.AddQuadFilled(r.at(0.5f - w0, v0), r.at(0.5f + w0, v0), r.at(0.5f + w1, v1), r.at(0.5f - w1, v1), dark);
+    }
   } else if (name == "icon_hand") {
     dl.AddRectFilled(r.at(0.22f, 0.45f), r.at(0.82f, 0.95f), col, s * 0.12f);
     for (int i = 0; i < 4; ++i) {
