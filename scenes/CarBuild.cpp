@@ -9,6 +9,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshLibrary.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleSceneManager.h"
@@ -32,9 +33,9 @@ constexpr glm::vec3 kBodySize{1.8f, 0.9f, 4.2f};
 // The body model's floor below the car's origin.
 constexpr float kBodyModelDrop = -0.72f;
 // Side doors: hinged at the front edge, 1 m long, their bottom this far below the car's origin.
-constexpr float kDoorHingeX = 0.93f;
+constexpr float kDoorHingeX = eng::meshes::kCarDoorHingeX;
 constexpr float kDoorHingeY = -0.45f;
-constexpr float kDoorHingeZ = 0.9f;
+constexpr float kDoorHingeZ = eng::meshes::kCarDoorHingeZ;
 constexpr glm::vec3 kDoorBox{0.1f, 1.5f, 1.0f};
 constexpr glm::vec3 kDoorBoxCentre{0.f, 0.8f, -0.5f};
 
@@ -49,7 +50,9 @@ DoorOpen& Door(GameObject& car, const char* name, glm::vec3 hinge, DoorType type
   go.tag = "Usable";
   // A side door shows its own panel (it swings with the door); its model stands on the body
   // model's floor. The lids are part of the body model.
-  if (type == DoorType::CarDoor) eng::AddMesh(Child(go, "Model", {0.f, kBodyModelDrop - hinge.y, 0.f}), "car_door");
+  if (type == DoorType::CarDoor) {
+    eng::AddMesh(Child(go, "Model", {0.f, kBodyModelDrop - hinge.y, 0.f}), hinge.x > 0.f ? "car_door_right" : "car_door");
+  }
   auto& box = go.AddComponent<eng::BoxCollider>(kDoorBox);
   box.SetCenter(kDoorBoxCentre);
   DoorOpen& door = go.AddComponent<DoorOpen>();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -333,12 +334,33 @@ std::shared_ptr<Mesh> CarWheel() {
   return mb.Build();
 }
 
-std::shared_ptr<Mesh> CarDoor() {
-  MeshBuilder mb("car_door");
+std::shared_ptr<Mesh> CarDoor(bool rightHand) {
+  const float side = rightHand ? 1.f : -1.f;
+  MeshBuilder mb(rightHand ? "car_door_right" : "car_door");
   // Hinge at the origin, the door running back along -Z.
   mb.AddBox({0.f, 0.66f, -0.5f}, {0.05f, 0.56f, 1.0f});
   mb.NextSubMesh();
-  mb.AddBox({0.f, 1.17f, -0.5f}, {0.03f, 0.42f, 0.9f});
+  // The window lies on the cabin's sloping side, between the windscreen pillar and the door's back
+  // edge, just outside the body's own side pane: an upright pane here stood out beside the cabin.
+  // One face, outward: from the driver's seat it is looked through, not at.
+  const CabinShape cab = Cabin();
+  const glm::vec3 hinge(side * kCarDoorHingeX, 0.f, kCarDoorHingeZ);
+  const int rear = rightHand ? 1 : 0, front = rightHand ? 2 : 3;  // corners on this side
+  auto onSide = [&](float u, bool frontEdge) {
+    const int corner = frontEdge ? front : rear;
+    glm::vec3 p = glm::mix(cab.bottom[corner], cab.top[corner], u);
+    const float backOfDoor = kCarDoorHingeZ - 1.f;
+    p.z = frontEdge ? p.z - 0.06f : backOfDoor + 0.06f;
+    return p;
+  };
+  glm::vec3 q[4] = {onSide(0.06f, false), onSide(0.9f, false), onSide(0.9f, true), onSide(0.06f, true)};
+  glm::vec3 n = glm::normalize(glm::cross(q[1] - q[0], q[2] - q[0]));
+  if (n.x * side < 0.f) {
+    std::swap(q[1], q[3]);
+    n = -n;
+  }
+  for (glm::vec3& p : q) p += n * 0.015f - hinge;
+  mb.AddQuad(q[0], q[1], q[2], q[3]);
   return mb.Build();
 }
 
@@ -504,7 +526,9 @@ const std::map<std::string, Entry, std::less<>>& Catalogue() {
         {M("Paint", 0.85f, 0.3f, 0.2f), M("Glass", 0.2f, 0.28f, 0.35f), M("Tyre", 0.1f, 0.1f, 0.11f),
          M("Trim", 1.f, 1.f, 1.f)}}},
       {"car_wheel", {[] { return meshes::CarWheel(); }, {M("Tyre", 0.1f, 0.1f, 0.11f), M("Hub", 0.7f, 0.7f, 0.72f)}}},
-      {"car_door", {[] { return meshes::CarDoor(); }, {M("Paint", 0.85f, 0.3f, 0.2f), M("Glass", 0.2f, 0.28f, 0.35f)}}},
+      {"car_door", {[] { return meshes::CarDoor(false); }, {M("Paint", 0.85f, 0.3f, 0.2f), M("Glass", 0.2f, 0.28f, 0.35f)}}},
+      {"car_door_right",
+       {[] { return meshes::CarDoor(true); }, {M("Paint", 0.85f, 0.3f, 0.2f), M("Glass", 0.2f, 0.28f, 0.35f)}}},
       {"gas_station",
        {[] { return meshes::GasStation(); },
         {M("Walls", 0.93f, 0.89f, 0.8f), M("Roof", 0.82f, 0.2f, 0.16f), M("Pumps", 0.95f, 0.95f, 0.95f),

@@ -33,7 +33,11 @@ std::shared_ptr<Mesh> Fence(float length = 4.f);  // along +Z from z = 0
 std::shared_ptr<Mesh> Car();
 std::shared_ptr<Mesh> CarBody();   // the car without wheels
 std::shared_ptr<Mesh> CarWheel();  // one wheel around the X axis, centred on the origin: tyre (0), hub (1)
-std::shared_ptr<Mesh> CarDoor();   // left door hinged at its front edge (origin): panel (0), glass (1)
+// A side door hinged at its front edge (origin): panel (0), glass (1). Its window follows the body's
+// cabin when the hinge is at (±kCarDoorHingeX, 0, kCarDoorHingeZ) on the body mesh (+ for the right).
+inline constexpr float kCarDoorHingeX = 0.93f;
+inline constexpr float kCarDoorHingeZ = 0.9f;
+std::shared_ptr<Mesh> CarDoor(bool rightHand = false);
 // Walls (0), roofs (1), pumps (2), glass and signs (3).
 std::shared_ptr<Mesh> GasStation();
 std::shared_ptr<Mesh> FuelPump();  // body (0), screen and hose (1)
