@@ -17,6 +17,7 @@
 #include "vehicle/CarBootSpace.h"
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
+#include "vehicle/CockpitGauges.h"
 #include "vehicle/DriverIk.h"
 #include "vehicle/RCCCarHandler.h"
 #include "world/DoorOpen.h"
@@ -66,6 +67,39 @@ GameObject& Lid(GameObject& car, const char* name, glm::vec3 at, glm::vec3 size)
   GameObject& go = Child(car, name, at);
   go.AddComponent<eng::BoxCollider>(size);
   return go;
+}
+
+// The cockpit view: the driver's eyes over the seat (the driver sits on the right), looking a little
+// down so that the dials show above the driving screen's speed text; nothing of the cockpit is nearer
+// the eyes than the near clip plane.
+constexpr glm::vec3 kDriverEyes{0.35f, 0.5f, -0.2f};
+constexpr float kCockpitPitch = 6.f;
+constexpr float kCockpitNearClipPlane = 0.15f;
+
+// The dashboard, the dials with their needles and the steering wheel, in the body model's space; shown
+// by the car camera in its cockpit view only.
+GameObject& BuildCockpit(GameObject& car, CarController& controller) {
+  namespace m = eng::meshes;
+  GameObject& cockpit = Child(car, "Cockpit", {0.f, kBodyModelDrop, 0.f});
+  eng::AddMesh(cockpit, "car_cockpit");
+  auto& gauges = cockpit.AddComponent<CockpitGauges>();
+  gauges.car = &controller;
+  GameObject& wheel = Child(cockpit, "SteeringWheel", m::kCockpitSteeringCentre);
+  wheel.transform().SetLocalEulerAngles({-m::kCockpitSteeringTilt, 0.f, 0.f});
+  eng::AddMesh(wheel, "car_steering_wheel");
+  gauges.steeringWheel = &wheel;
+  auto needle = [&](const char* name, const m::CockpitDial& dial) {
+    GameObject& go = Child(cockpit, name, dial.centre - glm::vec3(0.f, 0.f, m::kCockpitNeedleLift));
+    go.transform().SetLocalScale(glm::vec3(dial.radius * 0.85f));
+    eng::AddMesh(go, "gauge_needle");
+    return &go;
+  };
+  gauges.speedNeedle = needle("SpeedNeedle", m::kCockpitSpeedometer);
+  gauges.fuelNeedle = needle("FuelNeedle", m::kCockpitFuelGauge);
+  gauges.engineOilNeedle = needle("EngineOilNeedle", m::kCockpitEngineOilGauge);
+  gauges.coolantNeedle = needle("CoolantNeedle", m::kCockpitCoolantGauge);
+  cockpit.SetActive(false);  // the car camera shows it in its cockpit view
+  return cockpit;
 }
 
 }  // namespace
@@ -155,11 +189,16 @@ void BuildCarParts(GameObject& root, CarController& controller, GameObject& carC
 
   handler.playerOutPosition = &Child(car, "PlayerOutPosition", {2.1f, 0.1f, 0.4f});
 
+  GameObject& cockpit = BuildCockpit(car, controller);
+
   // The car camera on its rig; its listener (first child of the first child) starts off.
   auto& camera = carCamera.AddComponent<eng::VehicleCamera>();
   camera.playerCar = &controller;
   camera.hiddenInCockpit = &seat;
-  camera.fpsOffset.x = 0.35f;  // the driver sits on the right
+  camera.shownInCockpit = &cockpit;
+  camera.fpsOffset = kDriverEyes;
+  camera.fpsPitch = kCockpitPitch;
+  camera.fpsNearClipPlane = kCockpitNearClipPlane;
   if (GameObject* lens = carCamera.child(0); lens && lens->child(0)) {
     lens->child(0)->AddComponent<eng::AudioListener>().SetEnabled(false);
   }
