@@ -19,25 +19,10 @@ float CockpitGauges::NeedleAngle(float fraction, float sweep) {
   return sweep * (std::clamp(fraction, 0.f, 1.f) - 0.5f);
 }
 
-void CockpitGauges::Awake() { Bind(); }
-
-void CockpitGauges::Bind() {
-  auto take = [](Part& part, const eng::Ref<eng::GameObject>& object) {
-    eng::GameObject* go = object.get();
-    part.transform = go ? &go->transform() : nullptr;
-    if (part.transform) part.rest = part.transform->localRotation();
-  };
-  take(wheel_, steeringWheel);
-  take(speed_, speedNeedle);
-  take(fuel_, fuelNeedle);
-  take(oil_, engineOilNeedle);
-  take(coolant_, coolantNeedle);
-}
-
 void CockpitGauges::Turn(Part& part, const eng::Ref<eng::GameObject>& object, float clockwiseDegrees) {
   eng::GameObject* go = object.get();
   if (!go) return;
-  // Wired after Awake (or to another object): its pose now is its rest pose.
+  // First turned (or wired to another object): its pose now is its rest pose.
   if (part.transform != &go->transform()) {
     part.transform = &go->transform();
     part.rest = part.transform->localRotation();

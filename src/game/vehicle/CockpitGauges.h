@@ -20,7 +20,6 @@ class CockpitGauges : public eng::Component {
   float speedometerSweep = 270.f;   // degrees from 0 km/h to the end, centred on straight up
   float fluidGaugeSweep = 120.f;    // degrees from empty to full, centred on straight up
 
-  void Awake() override;
   void LateUpdate() override;
 
   // Degrees clockwise from straight up, as the driver sees the dial, for a reading from 0 to 1.
@@ -29,12 +28,11 @@ class CockpitGauges : public eng::Component {
   static void Reflect(eng::Reflector<CockpitGauges>& r);
 
  private:
+  // A part's pose before it was first turned, which every turn starts from.
   struct Part {
     eng::Transform* transform = nullptr;
     glm::quat rest{1.f, 0.f, 0.f, 0.f};
   };
-  // The parts' transforms and their poses at rest, taken when the cockpit is built or wired.
-  void Bind();
   static void Turn(Part& part, const eng::Ref<eng::GameObject>& object, float clockwiseDegrees);
 
   Part wheel_, speed_, fuel_, oil_, coolant_;
