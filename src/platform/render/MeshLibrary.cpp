@@ -508,6 +508,10 @@ std::shared_ptr<Mesh> SteeringWheel() {
   for (const glm::vec3& end : {glm::vec3(-r, -0.02f, 0.02f), glm::vec3(r, -0.02f, 0.02f), glm::vec3(0.f, -r, 0.02f)}) {
     AddBeam(mb, {0.f, 0.f, 0.02f}, end, 0.035f, 0.016f);
   }
+  // A stripe at the top of the rim: the spokes are out of the driver's view, and a turned ring
+  // looks like a still one.
+  mb.NextSubMesh();
+  AddBeam(mb, {-0.018f, r, -0.002f}, {0.018f, r, -0.002f}, thick * 1.08f, thick * 1.08f);
   return mb.Build();
 }
 
@@ -692,7 +696,8 @@ const std::map<std::string, Entry, std::less<>>& Catalogue() {
         {M("Plastic", 0.27f, 0.28f, 0.3f), M("Lining", 0.74f, 0.72f, 0.68f), M("DialFace", 0.05f, 0.055f, 0.06f),
          M("Marks", 1.f, 1.f, 1.f)}}},
       {"car_steering_wheel",
-       {[] { return meshes::SteeringWheel(); }, {M("Grip", 0.1f, 0.1f, 0.11f), M("Hub", 0.3f, 0.31f, 0.33f)}}},
+       {[] { return meshes::SteeringWheel(); },
+        {M("Grip", 0.1f, 0.1f, 0.11f), M("Hub", 0.3f, 0.31f, 0.33f), M("Stripe", 0.95f, 0.72f, 0.15f)}}},
       {"gauge_needle", {[] { return meshes::GaugeNeedle(); }, {M("Needle", 1.f, 0.32f, 0.08f)}}},
       {"gas_station",
        {[] { return meshes::GasStation(); },

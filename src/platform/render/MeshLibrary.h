@@ -55,7 +55,8 @@ inline constexpr float kCockpitNeedleLift = 0.014f;  // needles stand this far i
 // driver's seat: plastic (0), lining (1), dial faces (2), marks and bezels (3). Only the driver's side of each
 // part is modelled: it is drawn in the cockpit view alone.
 std::shared_ptr<Mesh> CarCockpit();
-// Rim (0) and hub with spokes (1), centred on the origin in the XY plane, facing -Z.
+// Rim (0), hub with spokes (1) and a stripe at the top of the rim (2), centred on the origin in the XY
+// plane, facing -Z.
 std::shared_ptr<Mesh> SteeringWheel();
 // A dial's needle pointing up (+Y) from its pivot at the origin, 1 long, facing -Z.
 std::shared_ptr<Mesh> GaugeNeedle();
