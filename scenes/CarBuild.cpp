@@ -74,7 +74,7 @@ GameObject& Lid(GameObject& car, const char* name, glm::vec3 at, glm::vec3 size)
 // the eyes than the near clip plane.
 constexpr glm::vec3 kDriverEyes{0.35f, 0.5f, -0.2f};
 constexpr float kCockpitPitch = 6.f;
-constexpr float kCockpitNearClipPlane = 0.15f;
+constexpr float kCockpitNearClipPlane = 0.25f;
 
 // The dashboard, the dials with their needles and the steering wheel, in the body model's space; shown
 // by the car camera in its cockpit view only.
