@@ -422,48 +422,48 @@ struct DialLook {
 
 std::shared_ptr<Mesh> CarCockpit() {
   MeshBuilder mb("car_cockpit");
-  // Plastic: the dashboard, shaped to stay behind the windscreen's foot.
-  mb.SetColor(glm::vec3(0.95f));
+  // One material slot, coloured per part, so the whole cockpit is one draw.
+  const glm::vec3 plastic(0.27f, 0.28f, 0.3f), lining(0.74f, 0.72f, 0.68f);
+  // The dashboard, shaped to stay behind the windscreen's foot.
+  mb.SetColor(plastic * 0.95f);
   const glm::vec3 dashBottom[4] = {{-0.84f, 0.66f, 0.47f}, {0.84f, 0.66f, 0.47f}, {0.84f, 0.66f, 0.9f}, {-0.84f, 0.66f, 0.9f}};
   const glm::vec3 dashTop[4] = {{-0.82f, 0.97f, 0.5f}, {0.82f, 0.97f, 0.5f}, {0.82f, 0.97f, 0.72f}, {-0.82f, 0.97f, 0.72f}};
   AddHexa(mb, dashBottom, dashTop);
   // The body is solid below the windows: a carpet over its top is the cabin's floor.
-  mb.SetColor(glm::vec3(0.55f));
+  mb.SetColor(plastic * 0.55f);
   FlatRect(mb, -0.84f, 0.84f, -1.4f, 0.5f, 0.906f);
   // The instrument cluster's housing and the hood that shades it.
-  mb.SetColor(glm::vec3(0.8f));
+  mb.SetColor(plastic * 0.8f);
   mb.AddBox({0.395f, 1.0f, 0.52f}, {0.5f, 0.16f, 0.15f});
-  mb.SetColor(glm::vec3(0.7f));
+  mb.SetColor(plastic * 0.7f);
   mb.AddBox({0.395f, 1.09f, 0.49f}, {0.54f, 0.03f, 0.2f});
   // Centre stack with a radio and two knobs, and the air vents.
-  mb.SetColor(glm::vec3(0.75f));
+  mb.SetColor(plastic * 0.75f);
   mb.AddBox({0.f, 0.83f, 0.46f}, {0.3f, 0.26f, 0.04f});
-  mb.SetColor(glm::vec3(0.35f));
+  mb.SetColor(plastic * 0.35f);
   mb.AddBox({0.f, 0.88f, 0.435f}, {0.2f, 0.06f, 0.01f});
   for (float x : {-0.07f, 0.07f}) mb.AddBox({x, 0.8f, 0.435f}, {0.03f, 0.03f, 0.012f});
   for (float x : {-0.62f, 0.09f, 0.72f}) mb.AddBox({x, 0.93f, 0.495f}, {0.12f, 0.04f, 0.012f});
   // Door trims with an armrest, up to the window's foot.
   for (float side : {-1.f, 1.f}) {
-    mb.SetColor(glm::vec3(0.9f));
+    mb.SetColor(plastic * 0.9f);
     mb.AddBox({side * 0.835f, 0.71f, 0.1f}, {0.09f, 0.52f, 1.2f});
-    mb.SetColor(glm::vec3(0.7f));
+    mb.SetColor(plastic * 0.7f);
     mb.AddBox({side * 0.77f, 0.93f, -0.05f}, {0.07f, 0.05f, 0.5f});
   }
   // Lining: pillars beside the windscreen, the roof's front edge with the driver's sun visor, the roof.
-  mb.NextSubMesh();
-  mb.SetColor(glm::vec3(0.9f));
+  mb.SetColor(lining * 0.9f);
   for (float side : {-1.f, 1.f}) {
     AddBeam(mb, {side * 0.79f, 0.96f, 0.7f}, {side * 0.675f, 1.44f, 0.2f}, 0.055f, 0.045f);
   }
   mb.AddBox({0.f, 1.42f, 0.17f}, {1.4f, 0.05f, 0.1f});
-  mb.SetColor(glm::vec3(0.8f));
+  mb.SetColor(lining * 0.8f);
   mb.AddBox({0.36f, 1.39f, 0.08f}, {0.42f, 0.022f, 0.15f});
-  mb.SetColor(glm::vec3(1.f));
+  mb.SetColor(lining);
   AddQuadFacing(mb, {-0.69f, 1.445f, -0.98f}, {0.69f, 1.445f, -0.98f}, {0.69f, 1.445f, 0.2f}, {-0.69f, 1.445f, 0.2f},
                 {0.f, -1.f, 0.f});
   // Dial faces.
-  mb.NextSubMesh();
-  mb.SetColor(glm::vec3(1.f));
+  mb.SetColor({0.05f, 0.055f, 0.06f});
   const DialLook dials[] = {
       {kCockpitSpeedometer, 270.f, 13, 11, 12, {0.85f, 0.86f, 0.88f}},
       {kCockpitFuelGauge, 120.f, 5, 0, 0, {0.96f, 0.76f, 0.18f}},
@@ -472,7 +472,6 @@ std::shared_ptr<Mesh> CarCockpit() {
   };
   for (const DialLook& d : dials) AddDialDisc(mb, d.dial.centre, d.dial.radius, 0.01f, 16);
   // Bezels in the colour of what the dial shows (the driving screen's bars use the same), and ticks.
-  mb.NextSubMesh();
   for (const DialLook& d : dials) {
     const glm::vec3 c = d.dial.centre;
     const float r = d.dial.radius;
@@ -492,7 +491,8 @@ std::shared_ptr<Mesh> CarCockpit() {
 
 std::shared_ptr<Mesh> SteeringWheel() {
   MeshBuilder mb("car_steering_wheel");
-  // The rim: short beams round a circle.
+  // The rim: short beams round a circle (one material slot, coloured per part).
+  mb.SetColor({0.1f, 0.1f, 0.11f});
   const float r = 0.17f, thick = 0.024f;
   const int segments = 14;
   for (int i = 0; i < segments; ++i) {
@@ -501,7 +501,7 @@ std::shared_ptr<Mesh> SteeringWheel() {
     AddBeam(mb, {r * std::sin(a0), r * std::cos(a0), 0.f}, {r * std::sin(a1), r * std::cos(a1), 0.f}, thick, thick);
   }
   // Hub and three spokes (left, right, down), a little behind the rim.
-  mb.NextSubMesh();
+  mb.SetColor({0.3f, 0.31f, 0.33f});
   mb.SetTransform(Turn(-90.f, {1, 0, 0}) * At(0.f, -0.03f, 0.f));
   mb.AddCylinder({0.f, 0.f, 0.f}, 0.055f, 0.04f, 10);
   mb.SetTransform(glm::mat4(1.f));
@@ -510,7 +510,7 @@ std::shared_ptr<Mesh> SteeringWheel() {
   }
   // A stripe at the top of the rim: the spokes are out of the driver's view, and a turned ring
   // looks like a still one.
-  mb.NextSubMesh();
+  mb.SetColor({0.95f, 0.72f, 0.15f});
   AddBeam(mb, {-0.018f, r, -0.002f}, {0.018f, r, -0.002f}, thick * 1.08f, thick * 1.08f);
   return mb.Build();
 }
@@ -693,11 +693,10 @@ const std::map<std::string, Entry, std::less<>>& Catalogue() {
        {[] { return meshes::CarDoor(true); }, {M("Paint", 0.85f, 0.3f, 0.2f), M("Glass", 0.2f, 0.28f, 0.35f)}}},
       {"car_cockpit",
        {[] { return meshes::CarCockpit(); },
-        {M("Plastic", 0.27f, 0.28f, 0.3f), M("Lining", 0.74f, 0.72f, 0.68f), M("DialFace", 0.05f, 0.055f, 0.06f),
-         M("Marks", 1.f, 1.f, 1.f)}}},
+        {M("Interior", 1.f, 1.f, 1.f)}}},
       {"car_steering_wheel",
        {[] { return meshes::SteeringWheel(); },
-        {M("Grip", 0.1f, 0.1f, 0.11f), M("Hub", 0.3f, 0.31f, 0.33f), M("Stripe", 0.95f, 0.72f, 0.15f)}}},
+        {M("Wheel", 1.f, 1.f, 1.f)}}},
       {"gauge_needle", {[] { return meshes::GaugeNeedle(); }, {M("Needle", 1.f, 0.32f, 0.08f)}}},
       {"gas_station",
        {[] { return meshes::GasStation(); },

@@ -52,11 +52,11 @@ inline constexpr glm::vec3 kCockpitSteeringCentre{0.35f, 0.875f, 0.24f};
 inline constexpr float kCockpitSteeringTilt = 25.f;  // degrees the wheel's top leans towards the driver
 inline constexpr float kCockpitNeedleLift = 0.014f;  // needles stand this far in front of their dial
 // Dashboard, instrument cluster with its dial faces, pillars, roof header and door trims, seen from the
-// driver's seat: plastic (0), lining (1), dial faces (2), marks and bezels (3). Only the driver's side of each
+// driver's seat, in one material slot coloured per part. Only the driver's side of each
 // part is modelled: it is drawn in the cockpit view alone.
 std::shared_ptr<Mesh> CarCockpit();
-// Rim (0), hub with spokes (1) and a stripe at the top of the rim (2), centred on the origin in the XY
-// plane, facing -Z.
+// Rim, hub with spokes and a stripe at the top of the rim, in one material slot coloured per part,
+// centred on the origin in the XY plane, facing -Z.
 std::shared_ptr<Mesh> SteeringWheel();
 // A dial's needle pointing up (+Y) from its pivot at the origin, 1 long, facing -Z.
 std::shared_ptr<Mesh> GaugeNeedle();
