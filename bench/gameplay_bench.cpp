@@ -20,10 +20,12 @@
 #include <unistd.h>
 
 #include "scenario/GameHost.h"
+#include "foundation/ReferenceManager.h"
 #include "gameplay/LevelManager.h"
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Engine.h"
+#include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleSceneManager.h"
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
@@ -182,12 +184,21 @@ void BM_DrivingScene(benchmark::State& state) {
 BENCHMARK(BM_DrivingScene)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(5);
 
 // Heap allocations of a steady driving frame, away from chunk crossings: the first frames of a
-// run are excluded, and so are the frames in which the road recycled a chunk.
+// run are excluded, and so are the frames in which the road recycled a chunk. Argument 1: in the
+// cockpit view, with the dashboard's wheel and needles turning.
 void BM_SteadyFrameAllocations(benchmark::State& state) {
   DrivingRig rig;
   if (!rig.ok()) {
     state.SkipWithError("the gameplay scene has no player car");
     return;
+  }
+  if (state.range(0) == 1) {
+    eng::VehicleCamera* camera = ReferenceManager::Instance()->activePlayerCamera.get();
+    if (!camera) {
+      state.SkipWithError("the gameplay scene has no car camera");
+      return;
+    }
+    camera->SetCameraMode(eng::VehicleCameraMode::FPS);
   }
   for (int i = 0; i < 600; ++i) rig.Drive();
   std::uint64_t allocs = 0, heap = 0, frames = 0, worst = 0;
@@ -208,7 +219,7 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
   state.counters["heap/frame"] = frames ? static_cast<double>(heap) / static_cast<double>(frames) : 0.0;
   state.counters["worst_frame"] = static_cast<double>(worst);
 }
-BENCHMARK(BM_SteadyFrameAllocations)->Iterations(3000);
+BENCHMARK(BM_SteadyFrameAllocations)->Arg(0)->Arg(1)->Iterations(3000);
 
 // One chunk crossing driven through: the car reaches the next chunk's trigger, the road recycles,
 // the patches are entered.

@@ -302,6 +302,36 @@ TEST_F(DesktopWindow, FromTheMenuIntoTheCarAndDownTheRoad) {
   EXPECT_GT(sky[2], sky[0]);
 }
 
+// Driving in the cockpit view and then in the chase view: the cockpit's dashboard and dials are drawn
+// in the first and not in the second, and nothing dark covers the cockpit view's right edge (the
+// driver's door window once stood there, just beside the driver's eyes).
+TEST_F(DesktopWindow, TheCockpitViewShowsTheDialsAndTheRoadBesideTheDriver) {
+  const fs::path script = dir_ / "cockpit.scn";
+  std::ofstream(script) << "menu\nclick name:PLAY\nwait 3\nwalk-to name:DriverDoor\nuse name:DriverDoor\nwait 2\n"
+                        << "press brake\nwait 0.5\nrelease brake\nhold gas 3\n"
+                        << "call VehicleCamera.ChangeCamera\nwait 0.5\nscreenshot " << (dir_ / "cockpit.png").string() << "\n"
+                        << "call VehicleCamera.ChangeCamera\nwait 0.5\nscreenshot " << (dir_ / "chase.png").string() << "\n";
+  ASSERT_EQ(RunGame({"--scenario", script.string(), "--no-audio"}), 0);
+  const auto cockpit = eng::ReadPng(dir_ / "cockpit.png"), chase = eng::ReadPng(dir_ / "chase.png");
+  ASSERT_TRUE(cockpit && chase);
+  ASSERT_EQ(cockpit->width, 1280);
+  auto nearBlack = [](const std::uint8_t* p) { return std::max({p[0], p[1], p[2]}) < 70; };
+  // The right edge between the buttons there: the world through the side window.
+  int dark = 0, all = 0;
+  for (int y = 230; y < 460; ++y) {
+    for (int x = 1262; x < 1280; ++x, ++all) dark += nearBlack(Pixel(*cockpit, x, y)) ? 1 : 0;
+  }
+  EXPECT_LT(dark, all / 5) << dark << " of " << all << " pixels at the right edge are near black";
+  // Below the speedometer's pivot, where its needle never goes: the dial's dark face.
+  const std::uint8_t* face = Pixel(*cockpit, 640, 550);
+  EXPECT_LT(std::max({face[0], face[1], face[2]}), 40);
+  const std::uint8_t* sky = Pixel(*cockpit, 640, 100);
+  EXPECT_GT(sky[2], sky[0]) << "no sky through the windscreen";
+  // The chase view shows the car from behind there, not a dial.
+  const std::uint8_t* behind = Pixel(*chase, 640, 550);
+  EXPECT_GE(std::max({behind[0], behind[1], behind[2]}), 40);
+}
+
 TEST_F(DesktopWindow, NoDisplayIsAClearErrorNotACrash) {
   const pid_t pid = Spawn({GameBinary().string(), "--data-dir", (dir_ / "data").string(), "--frames", "2"},
                           {"DISPLAY=:239", "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"});

@@ -1,9 +1,12 @@
 // Getting in and out of the player car, in the real gameplay scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "foundation/GameFixture.h"
 #include "foundation/PrefKeys.h"
@@ -130,6 +133,32 @@ TEST_F(CarEntry, WalkingToTheDriversDoorAndUsingItSeatsThePlayer) {
   Run(DoorOpen::kSwingTime + 0.1);
   EXPECT_FALSE(driverDoor().isOpen);
   EXPECT_FALSE(driverDoor().playDoorAnimation);
+}
+
+// The door that seated the player is shut by the time the player can drive, and stays shut: the
+// closing swing used to take as long as the opening one, so the car left with its door open.
+TEST_F(CarEntry, TheDriversDoorIsShutAsSoonAsThePlayerSitsIn) {
+  StartWithLessonsDone();
+  auto openAngle = [&] {
+    const glm::quat q = driverDoorObject().transform().localRotation();
+    return glm::degrees(2.f * std::acos(std::min(1.f, std::abs(q.w))));
+  };
+  WalkToTheDoorAndUseIt();  // ends a few frames after the player sat in
+  ASSERT_TRUE(level().isPlayerInCar);
+  EXPECT_LT(openAngle(), 1.f);
+  EXPECT_FALSE(driverDoor().isOpen);
+  EXPECT_FALSE(driverDoor().playDoorAnimation);
+  // Nothing left over from the swing opens it again or seats the player a second time.
+  Run(2.5 * DoorOpen::kSwingTime);
+  EXPECT_LT(openAngle(), 1.f);
+  EXPECT_FALSE(driverDoor().isOpen);
+  EXPECT_TRUE(level().isPlayerInCar);
+  // And it still works as a door: back on foot, using it opens it.
+  cars().dDegisterRCCCar(0);
+  Frame();
+  driverDoor().PickUpItem();
+  Run(1.0);
+  EXPECT_GT(openAngle(), 30.f);
 }
 
 TEST_F(CarEntry, GettingOutAtRestPutsThePlayerBackOnFootBesideTheCar) {

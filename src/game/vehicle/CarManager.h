@@ -113,6 +113,8 @@ class CarManager : public Singleton<CarManager> {
   eng::Routine CheckCarTutorial();
   eng::Routine TutorialBrakeAppliedWhenOverlayComes();
   eng::Routine TutorialBrakeAppliedWhenOverlayComesForShop();
+  // Ends the closing swing of every side door at once (the player is in).
+  void ShutSideDoors();
   // Starts the driving-mode routines; CarManager::Start calls it.
   void StartDrivingRoutines();
 };
