@@ -12,6 +12,7 @@
 #include "foundation/UIManager.h"
 #include "gameplay/LevelManager.h"
 #include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/character/FirstPersonController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -130,6 +131,24 @@ TEST_F(CarEntry, WalkingToTheDriversDoorAndUsingItSeatsThePlayer) {
   Run(DoorOpen::kSwingTime + 0.1);
   EXPECT_FALSE(driverDoor().isOpen);
   EXPECT_FALSE(driverDoor().playDoorAnimation);
+}
+
+TEST_F(CarEntry, TheSceneStartsWithThePlayerOnFootAndTheCarStoppedWithItsEngineOff) {
+  StartWithLessonsDone();
+  Run(2.0);
+  ASSERT_FALSE(level().isPlayerInCar);
+  EXPECT_FALSE(car().engineRunning);
+  EXPECT_FALSE(car().canControl);
+  EXPECT_FLOAT_EQ(car().fuelInput, 0.f);
+  EXPECT_LT(car().engineRPM, 1.f);
+  const eng::AudioSource* sound = car().engineSound.get();
+  EXPECT_TRUE(!sound || !sound->isPlaying()) << "engine sound with nobody in the car";
+  EXPECT_LT(car().speed, 0.5f);
+
+  // Getting in starts it (after the starter's second).
+  Enter();
+  Run(1.5);
+  EXPECT_TRUE(car().engineRunning);
 }
 
 TEST_F(CarEntry, GettingOutAtRestPutsThePlayerBackOnFootBesideTheCar) {

@@ -18,6 +18,11 @@ class DriveButtons;
 
 class CarController : public eng::VehicleController {
  public:
+  // The player's car waits for its driver: the car manager starts the engine when the player gets
+  // in. An instant start at the car's own Start would come after the car manager's stop and leave
+  // the engine running with nobody in the car.
+  CarController() { runEngineAtAwake = false; }
+
   // ---- fluids: fuel in litres, engine oil and coolant in miles of driving, the odometer in miles
   bool isFuelEnd = false;
   bool useFuelConsumption = false;

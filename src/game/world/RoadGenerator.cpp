@@ -485,10 +485,10 @@ void RoadGenerator::setPlayerPositionData() {
     GameObject* car = PlayerCar.get();
     if (point && car) {
       car->transform().SetPosition(point->transform().position());
-      // Angles taken from the quaternion's components: a quarter turn for a car placed unrotated,
-      // which is how the scene places it.
-      const glm::quat q = car->transform().rotation();
-      car->transform().SetEulerAngles({q.x, q.y + 90.f, q.z});
+      // Facing down the road (+X, yaw 90), whatever the car's rotation before. Adding 90 to the
+      // rotation's y only comes out right for a car placed unrotated; the scene places it turned
+      // already, and a heading a fraction of a degree off walks it off its lane.
+      car->transform().SetEulerAngles({0.f, kRoadYaw, 0.f});
       PlayerSetAt(p);
     }
   }

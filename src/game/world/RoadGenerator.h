@@ -29,6 +29,7 @@ class RoadGenerator : public Singleton<RoadGenerator> {
   static constexpr int kChunkCount = 4;
   static constexpr int kHurdleTypes = 4;
   static constexpr float kColliderSwitchDelay = 5.f;
+  static constexpr float kRoadYaw = 90.f;  // the road runs along +X
 
   eng::Ref<eng::GameObject> parentObject;
   std::vector<eng::Ref<eng::GameObject>> roadChunks;  // the four templates, in road order
