@@ -89,9 +89,11 @@ class CarController : public eng::VehicleController {
  private:
   eng::Routine DirectionCalculate();
   void ShowWarning(const std::string& text);  // the warning line of the driving screen
+  void AllEmptyNotice();                     // the notice of the all-empty guard, once per entry
   void PlaceAtRespawn();                     // reset() and a cleared recovery timer
   bool FellOutOfTheWorld() const;            // well below the respawn point
   eng::DriveButtons* GasPanel() const;       // the driving buttons this car reads
   eng::RoutineHandle direction_;
+  bool allEmptyNoticeShown_ = false;  // raised since the car last had a fluid, player not back in
   float frameWear_ = 0.f;  // miles a 60 fps frame covers at the latest frame's speed
 };
