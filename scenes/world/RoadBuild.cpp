@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -248,6 +250,10 @@ BarrierHandler& Gate(GameObject& parent, const char* name, glm::vec3 position, f
   auto& barrier = pivot.AddComponent<BarrierHandler>();
   barrier.speed = v.barrierSpeed;
   barrier.doorDiraction = -1.f;  // the boom's free end goes up
+  // Shut, the boom lies level. The closed angle swings the other way from the open one, so with the
+  // swing turned to lift the boom, a closed angle below level would drive its free end a metre or
+  // more into the ground.
+  barrier.ClosePos = 0.f;
   GameObject& arm = Block(pivot, "Arm", {0.f, 0.f, length * 0.5f}, {0.12f, 0.12f, length}, {0.9f, 0.15f, 0.12f});
   Collider(arm, glm::vec3(1.f));
   GameObject& zone = Child(gate, "GateZone", {0.f, 2.f, length * 0.5f});
@@ -338,6 +344,61 @@ void Trees(GameObject& patch, const Art& art, const RoadValues& v, float startX,
   }
 }
 
+// ---------------------------------------------------------------- respawn points and hurdles
+
+// Where a respawn trigger's spawn point stands, ahead of the trigger.
+constexpr float kSpawnAhead = 8.f;
+
+// Metres into the chunk of every hurdle point a hurdle can stand on.
+std::vector<float> HurdlePlaces(const RoadValues& v) {
+  std::vector<float> out;
+  for (int j : RoadGenerator::HurdlePointsInUse(v.hurdleProbability, v.checkMiles)) {
+    out.push_back(v.hurdleRowStart + static_cast<float>(j) * v.hurdlePointSpacing);
+  }
+  return out;
+}
+
+// The hurdle place (chunk metres, the chunks either side counted) too close to a respawn point at
+// `x`, or none. The rows are not told apart: a player may drive in any lane.
+std::optional<float> HurdleNear(float x, const std::vector<float>& hurdles, const RoadValues& v) {
+  for (float h : hurdles) {
+    for (float chunk : {-v.chunkLength(), 0.f, v.chunkLength()}) {
+      const float hx = h + chunk;
+      if (hx > x - v.respawnClearBehind && hx < x + v.respawnClearAhead) return hx;
+    }
+  }
+  return std::nullopt;
+}
+
+// The first place at or after `x` that is clear of the hurdles.
+float ClearOfHurdles(float x, const std::vector<float>& hurdles, const RoadValues& v) {
+  while (const std::optional<float> h = HurdleNear(x, hurdles, v)) x = *h + v.respawnClearBehind;
+  return x;
+}
+
+// One line per respawn point of the chunk templates that stands too close to a hurdle place.
+void CheckRespawnPoints(const RoadScene& s, const std::vector<float>& hurdles, const RoadValues& v,
+                        std::vector<std::string>& out) {
+  for (const GameObject* chunk : s.chunkTemplates) {
+    if (!chunk) continue;
+    const float chunkX = chunk->transform().position().x;
+    for (const StuckCollisionForRespawn* r : chunk->GetComponentsInChildren<StuckCollisionForRespawn>(true)) {
+      const GameObject* spawn = r->_spawn_Position.get();
+      if (!spawn) continue;
+      const float x = spawn->transform().position().x - chunkX;
+      const std::optional<float> h = HurdleNear(x, hurdles, v);
+      if (!h) continue;
+      char line[320];
+      std::snprintf(line, sizeof line,
+                    "RoadValues: the respawn point of %s/%s/%s stands %.1f m %s a hurdle place (%.1f m into the "
+                    "chunk); respawn points keep %.1f m clear ahead and %.1f m behind",
+                    chunk->name.c_str(), r->gameObject().parent()->parent()->name.c_str(), r->gameObject().name.c_str(),
+                    std::fabs(*h - x), *h >= x ? "before" : "past", *h, v.respawnClearAhead, v.respawnClearBehind);
+      out.emplace_back(line);
+    }
+  }
+}
+
 struct PatchParts {
   GameObject* patch = nullptr;
   GameObject* carSpawn = nullptr;
@@ -346,7 +407,7 @@ struct PatchParts {
 };
 
 PatchParts Patch(GameObject& chunk, int chunkIndex, int k, const Art& art, const RoadValues& v, GameObject& crateDebris,
-                 GameObject& drumDebris) {
+                 GameObject& drumDebris, const std::vector<float>& hurdles) {
   const float L = v.patchLength;
   const float startX = static_cast<float>(chunkIndex) * v.chunkLength() + static_cast<float>(k) * L;
   Scatter dice(v.scenerySeed + static_cast<unsigned>(chunkIndex * 131 + k * 17));
@@ -384,12 +445,19 @@ PatchParts Patch(GameObject& chunk, int chunkIndex, int k, const Art& art, const
   // along, or a reset would put it over a patch far behind that has been switched off.
   GameObject& respawn = Child(patch, "Respawn");
   auto& detection = respawn.AddComponent<ParentRespawnDetection>();
+  // Each trigger moves on from its usual place until its spawn point is clear of the hurdles; one that
+  // would leave the patch stays, and the build reports it.
   const float at[] = {2.f, L * 0.5f};
+  const float patchStart = static_cast<float>(k) * L;
+  float earliest = 0.f;
   for (int i = 0; i < 2; ++i) {
-    GameObject& t = Child(respawn, i == 0 ? "Respawn_A" : "Respawn_B", {at[i], 0.f, 0.f});
+    const float spawn = ClearOfHurdles(patchStart + std::max(at[i], earliest) + kSpawnAhead, hurdles, v);
+    const float x = spawn - kSpawnAhead - patchStart <= L - 1.f ? spawn - kSpawnAhead - patchStart : at[i];
+    earliest = x + 1.f;
+    GameObject& t = Child(respawn, i == 0 ? "Respawn_A" : "Respawn_B", {x, 0.f, 0.f});
     Collider(t, {1.f, 6.f, 2.f * v.valleyHalfWidth}, {0.f, 3.f, 0.f}, true);
     auto& s = t.AddComponent<StuckCollisionForRespawn>();
-    s._spawn_Position = &Child(t, "SpawnPosition", {8.f, 0.5f, -v.laneOffset});
+    s._spawn_Position = &Child(t, "SpawnPosition", {kSpawnAhead, 0.5f, -v.laneOffset});
     detection._Collision_Detection_To_Respawn.emplace_back(&s);
   }
   parts.respawn = &detection;
@@ -411,7 +479,7 @@ PatchParts Patch(GameObject& chunk, int chunkIndex, int k, const Art& art, const
 // ---------------------------------------------------------------- a chunk template
 
 GameObject& ChunkTemplate(GameObject& holder, int i, const Art& art, const RoadValues& v, GameObject& crateDebris,
-                          GameObject& drumDebris) {
+                          GameObject& drumDebris, const std::vector<float>& hurdles) {
   const float L = v.patchLength;
   GameObject& chunk = Child(holder, "Chunk_" + std::to_string(i), {static_cast<float>(i) * v.chunkLength(), 0.f, 0.f});
   auto& po = chunk.AddComponent<PatchObjects>();
@@ -428,7 +496,7 @@ GameObject& ChunkTemplate(GameObject& holder, int i, const Art& art, const RoadV
   po.endCollider = &end;
 
   for (int k = 0; k < v.patchesPerChunk; ++k) {
-    PatchParts p = Patch(chunk, i, k, art, v, crateDebris, drumDebris);
+    PatchParts p = Patch(chunk, i, k, art, v, crateDebris, drumDebris, hurdles);
     po._patches.emplace_back(p.patch);
     po._PlayerPositionToSpawn.emplace_back(p.carSpawn);
     po._CarPositionToSpawn.emplace_back(p.playerSpawn);
@@ -503,9 +571,11 @@ RoadScene BuildRoad(eng::Engine& /*engine*/, GameObject& worldRoot, CarManager& 
   GameObject& crateDebris = DebrisTemplate(templates, "Debris_Crate", {0.62f, 0.46f, 0.26f}, v);
   GameObject& drumDebris = DebrisTemplate(templates, "Debris_Drum", {0.75f, 0.2f, 0.15f}, v);
   const HurdleSet hurdles = HurdleTemplates(templates);
+  const std::vector<float> hurdlePlaces = HurdlePlaces(v);
   for (int i = 0; i < kChunks; ++i) {
-    s.chunkTemplates[i] = &ChunkTemplate(templates, i, art, v, crateDebris, drumDebris);
+    s.chunkTemplates[i] = &ChunkTemplate(templates, i, art, v, crateDebris, drumDebris, hurdlePlaces);
   }
+  CheckRespawnPoints(s, hurdlePlaces, v, s.errors);
 
   GameObject& chunks = Child(road, "Chunks");
   s.chunksParent = &chunks;

@@ -50,6 +50,10 @@ struct RoadValues {
   int hurdleRows = 3;
   float hurdleRowStart = 80.f;    // first hurdle point, from the chunk's start
   float hurdlePointSpacing = 12.f;
+  // Respawn points keep this clear of every hurdle point in use, ahead and behind (metres): a car put
+  // back just before a hurdle runs into it again before it can steer round it, and is put back again.
+  float respawnClearAhead = 15.f;
+  float respawnClearBehind = 6.f;
 
   // The stuck detector.
   float stuckDistance = 0.5f;  // metres the car must make in a second with the throttle held

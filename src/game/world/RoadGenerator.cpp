@@ -86,6 +86,19 @@ int RoadGenerator::DeepestHurdlePoint(const std::vector<float>& probability, flo
   return deepest;
 }
 
+std::vector<int> RoadGenerator::HurdlePointsInUse(const std::vector<float>& probability, float checkMiles) {
+  std::vector<int> points;
+  for (float p : probability) {
+    if (!ValidProbability(p) || !(checkMiles >= 0.f)) continue;
+    const int s = StepOf(p);
+    const int n = static_cast<int>(checkMiles / static_cast<float>(s));
+    for (int k = 1; k <= n; ++k) points.push_back(k * s);
+  }
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  return points;
+}
+
 std::vector<std::string> RoadGenerator::CheckSceneValues() const {
   std::vector<std::string> out;
   auto problem = [&](std::string s) { out.push_back(std::move(s)); };

@@ -76,6 +76,9 @@ class RoadGenerator : public Singleton<RoadGenerator> {
   // The farthest hurdle point (n·s) any step of `probability` reaches over `checkMiles` points; a row
   // needs one more point than this.
   static int DeepestHurdlePoint(const std::vector<float>& probability, float checkMiles);
+  // Every point index k·s (k = 1..n) that some step of `probability` can put a hurdle on, ascending:
+  // the places along a row that the road builder keeps its respawn points clear of.
+  static std::vector<int> HurdlePointsInUse(const std::vector<float>& probability, float checkMiles);
   bool isBuilt() const { return ready_; }
 
   static void Reflect(eng::Reflector<RoadGenerator>& r);
