@@ -19,6 +19,7 @@
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
 #include "world/BarrierHandler.h"
+#include "world/BurstParticles.h"
 #include "world/CarLink.h"
 #include "world/Destroyable.h"
 #include "world/ParentRespawnDetection.h"
@@ -197,6 +198,21 @@ GameObject& DebrisTemplate(GameObject& holder, const char* name, glm::vec3 rgb, 
   return root;
 }
 
+constexpr int kBurstPieces = 10;
+constexpr std::string_view kHitColliderName = "HitCollider";
+
+// The burst of a destroyable: small chips of its colour, thrown out, fading as they fall.
+GameObject& BurstTemplate(GameObject& holder, const char* name, glm::vec3 rgb, unsigned seed) {
+  GameObject& root = Child(holder, name);
+  auto& burst = root.AddComponent<BurstParticles>();
+  burst.seed = static_cast<int>(seed);
+  for (int i = 0; i < kBurstPieces; ++i) {
+    const float size = 0.12f + 0.04f * static_cast<float>(i % 3);
+    Block(root, "Chip_" + std::to_string(i), {}, glm::vec3(size), rgb);
+  }
+  return root;
+}
+
 struct HurdleSet {
   std::array<GameObject*, 4> types{};
 };
@@ -296,8 +312,14 @@ void BusStop(GameObject& patch, const RoadValues& v) {
   check.SetActive(false);
 }
 
-void Destroyables(GameObject& patch, const RoadValues& v, GameObject& crateDebris, GameObject& drumDebris,
-                  Scatter& dice) {
+struct Bursts {
+  GameObject* crateDebris = nullptr;
+  GameObject* drumDebris = nullptr;
+  GameObject* crateBurst = nullptr;
+  GameObject* drumBurst = nullptr;
+};
+
+void Destroyables(GameObject& patch, const RoadValues& v, const Bursts& bursts, Scatter& dice) {
   const float verge = v.roadWidth * 0.5f + 1.4f;
   auto make = [&](std::string name, glm::vec3 at, bool crate) {
     GameObject& go = Child(patch, std::move(name), at);
@@ -314,8 +336,10 @@ void Destroyables(GameObject& patch, const RoadValues& v, GameObject& crateDebri
     auto& d = go.AddComponent<Destroyable>();
     d.isReuse = true;
     d.waitForReuse = v.destroyableReuseSeconds;
-    d.debrisObjects.emplace_back(crate ? &crateDebris : &drumDebris);
-    // TODO(render): burst effect (explosion_particles) once the renderer has particle effects.
+    d.debrisObjects.emplace_back(crate ? bursts.crateDebris : bursts.drumDebris);
+    d.explosion_particles = crate ? bursts.crateBurst : bursts.drumBurst;
+    // The middle of the crate (its object is its centre) or of the barrel (its object is its foot).
+    d.explode_points.emplace_back(&Child(go, "ExplodePoint", {0.f, crate ? 0.f : 0.5f, 0.f}));
   };
   make("Crate", {dice.Range(10.f, v.patchLength - 10.f), 0.f, -verge}, true);
   make("Barrel", {dice.Range(10.f, v.patchLength - 10.f), 0.f, verge}, false);
@@ -406,8 +430,8 @@ struct PatchParts {
   ParentRespawnDetection* respawn = nullptr;
 };
 
-PatchParts Patch(GameObject& chunk, int chunkIndex, int k, const Art& art, const RoadValues& v, GameObject& crateDebris,
-                 GameObject& drumDebris, const std::vector<float>& hurdles) {
+PatchParts Patch(GameObject& chunk, int chunkIndex, int k, const Art& art, const RoadValues& v, const Bursts& bursts,
+                 const std::vector<float>& hurdles) {
   const float L = v.patchLength;
   const float startX = static_cast<float>(chunkIndex) * v.chunkLength() + static_cast<float>(k) * L;
   Scatter dice(v.scenerySeed + static_cast<unsigned>(chunkIndex * 131 + k * 17));
@@ -436,9 +460,10 @@ PatchParts Patch(GameObject& chunk, int chunkIndex, int k, const Art& art, const
 
   // Restore points: the car on the right-hand lane, the player on the verge beside it.
   parts.carSpawn = &Child(patch, "CarSpawn", {15.f, 0.6f, -v.laneOffset});
-  // Beside the road, ahead of where a patch's guard rail begins (L / 8), so nothing stands between
-  // the player and the car put back at the patch's restore point.
-  parts.playerSpawn = &Child(patch, "PlayerSpawn", {std::min(6.f, L * 0.1f), 1.f, -(v.roadWidth * 0.5f + 3.f)});
+  // On the shoulder, on the road's side of the guard rail's line and ahead of where a patch's rail
+  // begins (L / 8), so nothing stands between the player and the car put back at the patch's restore
+  // point: from the far side of that line the way to the driver's door grazed the rail's end.
+  parts.playerSpawn = &Child(patch, "PlayerSpawn", {std::min(6.f, L * 0.1f), 1.f, -(v.roadWidth * 0.5f + 1.5f)});
 
   // Two respawn triggers across the valley; the first one's spawn position is the patch's restore
   // point. They reach from wall to wall: a car driven off the road must still carry its respawn point
@@ -472,14 +497,14 @@ PatchParts Patch(GameObject& chunk, int chunkIndex, int k, const Art& art, const
     Draw(rail, art.guardRail, Paint("Steel", {0.72f, 0.74f, 0.76f}));
     Collider(rail, {L * 0.75f, 0.9f, 0.3f}, {L * 0.375f, 0.45f, 0.f});
   }
-  Destroyables(patch, v, crateDebris, drumDebris, dice);
+  Destroyables(patch, v, bursts, dice);
   return parts;
 }
 
 // ---------------------------------------------------------------- a chunk template
 
-GameObject& ChunkTemplate(GameObject& holder, int i, const Art& art, const RoadValues& v, GameObject& crateDebris,
-                          GameObject& drumDebris, const std::vector<float>& hurdles) {
+GameObject& ChunkTemplate(GameObject& holder, int i, const Art& art, const RoadValues& v, const Bursts& bursts,
+                          const std::vector<float>& hurdles) {
   const float L = v.patchLength;
   GameObject& chunk = Child(holder, "Chunk_" + std::to_string(i), {static_cast<float>(i) * v.chunkLength(), 0.f, 0.f});
   auto& po = chunk.AddComponent<PatchObjects>();
@@ -496,7 +521,7 @@ GameObject& ChunkTemplate(GameObject& holder, int i, const Art& art, const RoadV
   po.endCollider = &end;
 
   for (int k = 0; k < v.patchesPerChunk; ++k) {
-    PatchParts p = Patch(chunk, i, k, art, v, crateDebris, drumDebris, hurdles);
+    PatchParts p = Patch(chunk, i, k, art, v, bursts, hurdles);
     po._patches.emplace_back(p.patch);
     po._PlayerPositionToSpawn.emplace_back(p.carSpawn);
     po._CarPositionToSpawn.emplace_back(p.playerSpawn);
@@ -568,12 +593,16 @@ RoadScene BuildRoad(eng::Engine& /*engine*/, GameObject& worldRoot, CarManager& 
   GameObject& templates = Child(road, "RoadTemplates");
   templates.SetActive(false);  // templates are copied, never run
   s.templates = &templates;
-  GameObject& crateDebris = DebrisTemplate(templates, "Debris_Crate", {0.62f, 0.46f, 0.26f}, v);
-  GameObject& drumDebris = DebrisTemplate(templates, "Debris_Drum", {0.75f, 0.2f, 0.15f}, v);
+  const glm::vec3 wood{0.62f, 0.46f, 0.26f}, drumRed{0.75f, 0.2f, 0.15f};
+  Bursts bursts;
+  bursts.crateDebris = &DebrisTemplate(templates, "Debris_Crate", wood, v);
+  bursts.drumDebris = &DebrisTemplate(templates, "Debris_Drum", drumRed, v);
+  bursts.crateBurst = &BurstTemplate(templates, "Burst_Crate", wood, v.scenerySeed);
+  bursts.drumBurst = &BurstTemplate(templates, "Burst_Drum", drumRed, v.scenerySeed + 1u);
   const HurdleSet hurdles = HurdleTemplates(templates);
   const std::vector<float> hurdlePlaces = HurdlePlaces(v);
   for (int i = 0; i < kChunks; ++i) {
-    s.chunkTemplates[i] = &ChunkTemplate(templates, i, art, v, crateDebris, drumDebris, hurdlePlaces);
+    s.chunkTemplates[i] = &ChunkTemplate(templates, i, art, v, bursts, hurdlePlaces);
   }
   CheckRespawnPoints(s, hurdlePlaces, v, s.errors);
 
@@ -589,6 +618,13 @@ RoadScene BuildRoad(eng::Engine& /*engine*/, GameObject& worldRoot, CarManager& 
 
   CarController* car = carManager.playerCar.get();
   if (!car) s.errors.push_back("CarManager.playerCar is not set: the road has no car to restore or watch");
+  // What the road's destroyables burst on: a trigger round the car's body. The body's own collider
+  // cannot carry the tag, as its tag follows the player getting in and out.
+  if (car && !car->gameObject().FindChild(kHitColliderName)) {
+    GameObject& hit = Child(car->gameObject(), std::string(kHitColliderName));
+    hit.tag = "Hit_Collider";
+    Collider(hit, {1.9f, 1.f, 4.4f}, {0.f, 0.1f, 0.f}, true);
+  }
 
   GameObject& generatorObject = Child(road, "RoadGenerator");
   auto& g = generatorObject.AddComponent<RoadGenerator>();

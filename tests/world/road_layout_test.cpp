@@ -1,12 +1,17 @@
-// What the road builder lays out for the car to meet: respawn points clear of the hurdles, and gate
-// booms that swing up and shut without going through the ground.
+// What the road builder lays out for the car to meet: respawn points clear of the hurdles, gate booms
+// that swing up and shut without going through the ground, and roadside objects that burst when the
+// car runs into them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/render/MeshRenderer.h"
 #include "tests/world/RoadFixture.h"
 #include "world/BarrierHandler.h"
+#include "world/BurstParticles.h"
+#include "world/Destroyable.h"
 #include "world/StuckCollisionForRespawn.h"
 
 namespace world_test {
@@ -99,6 +104,70 @@ TEST_F(RoadLayoutTest, GateBoomsSwingUpAndCloseLevelAboveTheGround) {
     Wait(2.2);
     EXPECT_GT(freeEnd().y, 0.3f) << "the closed boom is in the ground";
     EXPECT_NEAR(freeEnd().y, pivotY, 0.5f) << "closed lies about level";
+  }
+}
+
+TEST_F(RoadLayoutTest, TheCarDrivenThroughARoadsideCrateOrBarrelBurstsItIntoChipsThatFadeAndGoBack) {
+  for (const char* kind : {"Crate", "Barrel"}) {
+    SCOPED_TRACE(kind);
+    StartScene();
+    GameObject* patch = slot(0)._patches[1].get();
+    GameObject* target = nullptr;
+    for (std::size_t i = 0; i < patch->childCount() && !target; ++i) {
+      if (patch->child(i)->name == kind) target = patch->child(i);
+    }
+    ASSERT_NE(target, nullptr);
+    Destroyable& d = *target->GetComponent<Destroyable>();
+    const glm::vec3 at = target->transform().position();
+
+    // The car drives along the verge through it, as a car run off the road does.
+    const std::size_t objectsBefore = engine->objectCount();
+    for (float dx = -12.f; dx <= 2.f; dx += 0.5f) {
+      car().transform().SetPosition({at.x + dx, 0.8f, at.z});
+      Frame();
+    }
+    ASSERT_TRUE(d.once) << "the car's hit collider never reached it";
+    EXPECT_FALSE(target->GetComponent<eng::MeshRenderer>()->enabled()) << "still drawn whole";
+
+    std::vector<BurstParticles*> bursts = patch->GetComponentsInChildren<BurstParticles>();
+    ASSERT_EQ(bursts.size(), 1u);
+    BurstParticles& burst = *bursts.front();
+    EXPECT_TRUE(burst.bursting());
+    EXPECT_TRUE(Near(burst.transform().position(), d.explode_points.front()->transform().position()));
+    auto chips = [&] {
+      std::vector<GameObject*> out;
+      for (std::size_t i = 0; i < burst.gameObject().childCount(); ++i) out.push_back(burst.gameObject().child(i));
+      return out;
+    };
+    const glm::vec3 from = burst.transform().position();
+    const glm::vec3 size = chips().front()->transform().localScale();
+    for (int f = 0; f < 18; ++f) Frame();  // 0.3 s
+    float nearest = 1e9f;
+    for (GameObject* c : chips()) {
+      ASSERT_TRUE(c->activeSelf());
+      nearest = std::min(nearest, glm::length(c->transform().position() - from));
+      EXPECT_LT(c->GetComponent<eng::MeshRenderer>()->materials.front().color.a, 1.f) << "fading";
+    }
+    EXPECT_GT(nearest, 0.5f) << "every chip is thrown out";
+    EXPECT_LT(chips().front()->transform().localScale().x, size.x) << "shrinking";
+
+    for (int f = 0; f < 90; ++f) Frame();  // past its lifetime
+    EXPECT_FALSE(burst.bursting());
+    for (GameObject* c : chips()) EXPECT_FALSE(c->activeSelf()) << "back in the pool";
+
+    // Back again later, and burst again: the same chips, nothing made anew.
+    const std::size_t objectsAfterFirst = engine->objectCount();
+    EXPECT_GT(objectsAfterFirst, objectsBefore) << "the first burst makes its copies";
+    d.Restore();
+    car().transform().SetPosition({at.x - 12.f, 0.8f, at.z});
+    Frame();
+    for (float dx = -12.f; dx <= 2.f; dx += 0.5f) {
+      car().transform().SetPosition({at.x + dx, 0.8f, at.z});
+      Frame();
+    }
+    EXPECT_TRUE(d.once);
+    EXPECT_TRUE(burst.bursting());
+    EXPECT_EQ(engine->objectCount(), objectsAfterFirst);
   }
 }
 
