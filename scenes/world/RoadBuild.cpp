@@ -28,7 +28,6 @@
 #include "world/RoadGenerator.h"
 #include "world/RoadTrigger.h"
 #include "world/StuckCollisionForRespawn.h"
-#include "world/scattering.h"
 
 namespace scenes {
 
@@ -182,19 +181,22 @@ Art MakeArt(const RoadValues& v) {
 
 // ---------------------------------------------------------------- templates outside the chunks
 
-// Pieces that fly apart when a destroyable bursts: each on its own body, pushed along its forward
-// direction, which fans out and tilts up.
-GameObject& DebrisTemplate(GameObject& holder, const char* name, glm::vec3 rgb, const RoadValues& v) {
+// Planks that fly apart when a destroyable bursts, land round where it stood and lie there a while
+// before they fade. They move by themselves, with no bodies in the physics world: switching bodies on
+// for a burst costs heap allocations in the middle of a drive, and planks lying on the road would trip
+// the car.
+GameObject& DebrisTemplate(GameObject& holder, const char* name, glm::vec3 rgb, float floorDrop, unsigned seed,
+                           const RoadValues& v) {
   GameObject& root = Child(holder, name);
-  const float yaws[] = {-50.f, 0.f, 50.f};
-  for (int i = 0; i < 3; ++i) {
-    GameObject& piece = Block(root, "Piece_" + std::to_string(i), {0.f, 0.6f + 0.2f * static_cast<float>(i), 0.f},
-                              {0.9f, 0.12f, 0.3f}, rgb, {-25.f, yaws[i], 0.f});
-    auto& body = piece.AddComponent<eng::Rigidbody>();
-    body.mass = 3.f;
-    Collider(piece, glm::vec3(1.f));
-    piece.AddComponent<scattering>().forceValue = v.debrisPush;
-  }
+  auto& burst = root.AddComponent<BurstParticles>();
+  burst.seed = static_cast<int>(seed);
+  burst.lifetime = v.debrisSeconds;
+  burst.fadeStart = 0.75f;
+  burst.outSpeed = 3.f;
+  burst.upSpeed = 3.5f;
+  burst.spinSpeed = 300.f;
+  burst.floorDrop = floorDrop;
+  for (int i = 0; i < 3; ++i) Block(root, "Piece_" + std::to_string(i), {}, {0.9f, 0.12f, 0.3f}, rgb);
   return root;
 }
 
@@ -202,10 +204,11 @@ constexpr int kBurstPieces = 10;
 constexpr std::string_view kHitColliderName = "HitCollider";
 
 // The burst of a destroyable: small chips of its colour, thrown out, fading as they fall.
-GameObject& BurstTemplate(GameObject& holder, const char* name, glm::vec3 rgb, unsigned seed) {
+GameObject& BurstTemplate(GameObject& holder, const char* name, glm::vec3 rgb, float floorDrop, unsigned seed) {
   GameObject& root = Child(holder, name);
   auto& burst = root.AddComponent<BurstParticles>();
   burst.seed = static_cast<int>(seed);
+  burst.floorDrop = floorDrop;
   for (int i = 0; i < kBurstPieces; ++i) {
     const float size = 0.12f + 0.04f * static_cast<float>(i % 3);
     Block(root, "Chip_" + std::to_string(i), {}, glm::vec3(size), rgb);
@@ -313,6 +316,7 @@ void BusStop(GameObject& patch, const RoadValues& v) {
 }
 
 struct Bursts {
+  eng::Engine* engine = nullptr;
   GameObject* crateDebris = nullptr;
   GameObject* drumDebris = nullptr;
   GameObject* crateBurst = nullptr;
@@ -339,7 +343,17 @@ void Destroyables(GameObject& patch, const RoadValues& v, const Bursts& bursts, 
     d.debrisObjects.emplace_back(crate ? bursts.crateDebris : bursts.drumDebris);
     d.explosion_particles = crate ? bursts.crateBurst : bursts.drumBurst;
     // The middle of the crate (its object is its centre) or of the barrel (its object is its foot).
-    d.explode_points.emplace_back(&Child(go, "ExplodePoint", {0.f, crate ? 0.f : 0.5f, 0.f}));
+    GameObject& point = Child(go, "ExplodePoint", {0.f, crate ? 0.f : 0.5f, 0.f});
+    d.explode_points.emplace_back(&point);
+    // Its pieces are made now, beside it and switched off, and come with every copy of the chunk: a
+    // burst while driving then only moves and shows them.
+    auto ahead = [&](const GameObject& original, const GameObject& at) -> GameObject& {
+      GameObject& copy = bursts.engine->Instantiate(original, at.transform().position(), at.transform().rotation(), &patch);
+      copy.SetActive(false);
+      return copy;
+    };
+    d.debrisCopies.emplace_back(&ahead(*d.debrisObjects.front(), go));
+    d.particleCopies.emplace_back(&ahead(*d.explosion_particles, point));
   };
   make("Crate", {dice.Range(10.f, v.patchLength - 10.f), 0.f, -verge}, true);
   make("Barrel", {dice.Range(10.f, v.patchLength - 10.f), 0.f, verge}, false);
@@ -579,7 +593,7 @@ int HurdlePointsPerRow(const RoadValues& v) {
   return RoadGenerator::DeepestHurdlePoint(v.hurdleProbability, v.checkMiles) + 1;
 }
 
-RoadScene BuildRoad(eng::Engine& /*engine*/, GameObject& worldRoot, CarManager& carManager, const RoadValues& v) {
+RoadScene BuildRoad(eng::Engine& engine, GameObject& worldRoot, CarManager& carManager, const RoadValues& v) {
   RoadScene s;
   s.errors = CheckValues(v);
   if (v.patchesPerChunk < 1 || !(v.patchLength > 0.f) || v.hurdleRows < 1) {
@@ -595,10 +609,13 @@ RoadScene BuildRoad(eng::Engine& /*engine*/, GameObject& worldRoot, CarManager& 
   s.templates = &templates;
   const glm::vec3 wood{0.62f, 0.46f, 0.26f}, drumRed{0.75f, 0.2f, 0.15f};
   Bursts bursts;
-  bursts.crateDebris = &DebrisTemplate(templates, "Debris_Crate", wood, v);
-  bursts.drumDebris = &DebrisTemplate(templates, "Debris_Drum", drumRed, v);
-  bursts.crateBurst = &BurstTemplate(templates, "Burst_Crate", wood, v.scenerySeed);
-  bursts.drumBurst = &BurstTemplate(templates, "Burst_Drum", drumRed, v.scenerySeed + 1u);
+  bursts.engine = &engine;
+  // Debris starts where the object stands (a crate's centre, a barrel's foot), the chips from the
+  // middle of it; a plank lies with its centre half its thickness above the ground.
+  bursts.crateDebris = &DebrisTemplate(templates, "Debris_Crate", wood, 0.45f - 0.06f, v.scenerySeed + 2u, v);
+  bursts.drumDebris = &DebrisTemplate(templates, "Debris_Drum", drumRed, -0.06f, v.scenerySeed + 3u, v);
+  bursts.crateBurst = &BurstTemplate(templates, "Burst_Crate", wood, 0.45f, v.scenerySeed);
+  bursts.drumBurst = &BurstTemplate(templates, "Burst_Drum", drumRed, 0.5f, v.scenerySeed + 1u);
   const HurdleSet hurdles = HurdleTemplates(templates);
   const std::vector<float> hurdlePlaces = HurdlePlaces(v);
   for (int i = 0; i < kChunks; ++i) {

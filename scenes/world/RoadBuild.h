@@ -62,7 +62,7 @@ struct RoadValues {
   // Barriers and destroyables.
   float barrierSpeed = 2.5f;
   float destroyableReuseSeconds = 100.f;
-  int debrisPush = 600;
+  float debrisSeconds = 4.f;  // how long a burst's planks lie about
 
   unsigned scenerySeed = 1977u;
 

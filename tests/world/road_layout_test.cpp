@@ -129,10 +129,13 @@ TEST_F(RoadLayoutTest, TheCarDrivenThroughARoadsideCrateOrBarrelBurstsItIntoChip
     ASSERT_TRUE(d.once) << "the car's hit collider never reached it";
     EXPECT_FALSE(target->GetComponent<eng::MeshRenderer>()->enabled()) << "still drawn whole";
 
-    std::vector<BurstParticles*> bursts = patch->GetComponentsInChildren<BurstParticles>();
-    ASSERT_EQ(bursts.size(), 1u);
-    BurstParticles& burst = *bursts.front();
+    ASSERT_FALSE(d.particleCopies.empty());
+    ASSERT_FALSE(d.debrisCopies.empty());
+    BurstParticles& burst = *d.particleCopies.front()->GetComponent<BurstParticles>();
+    BurstParticles& planks = *d.debrisCopies.front()->GetComponent<BurstParticles>();
     EXPECT_TRUE(burst.bursting());
+    EXPECT_TRUE(planks.bursting());
+    EXPECT_EQ(patch->GetComponentsInChildren<BurstParticles>().size(), 2u) << "no other effect plays";
     EXPECT_TRUE(Near(burst.transform().position(), d.explode_points.front()->transform().position()));
     auto chips = [&] {
       std::vector<GameObject*> out;
@@ -144,7 +147,7 @@ TEST_F(RoadLayoutTest, TheCarDrivenThroughARoadsideCrateOrBarrelBurstsItIntoChip
     for (int f = 0; f < 18; ++f) Frame();  // 0.3 s
     float nearest = 1e9f;
     for (GameObject* c : chips()) {
-      ASSERT_TRUE(c->activeSelf());
+      ASSERT_TRUE(c->activeInHierarchy());
       nearest = std::min(nearest, glm::length(c->transform().position() - from));
       EXPECT_LT(c->GetComponent<eng::MeshRenderer>()->materials.front().color.a, 1.f) << "fading";
     }
@@ -153,11 +156,18 @@ TEST_F(RoadLayoutTest, TheCarDrivenThroughARoadsideCrateOrBarrelBurstsItIntoChip
 
     for (int f = 0; f < 90; ++f) Frame();  // past its lifetime
     EXPECT_FALSE(burst.bursting());
-    for (GameObject* c : chips()) EXPECT_FALSE(c->activeSelf()) << "back in the pool";
+    EXPECT_FALSE(burst.gameObject().activeSelf()) << "the effect puts itself away";
+    for (GameObject* c : chips()) EXPECT_FALSE(c->activeInHierarchy()) << "back in the pool";
+    // The planks have come down round where it stood, on the ground, and lie there a while longer.
+    ASSERT_TRUE(planks.bursting());
+    for (std::size_t i = 0; i < planks.gameObject().childCount(); ++i) {
+      const glm::vec3 p = planks.gameObject().child(i)->transform().position();
+      EXPECT_NEAR(p.y, 0.06f, 0.02f) << "a plank lies on the ground";
+      EXPECT_LT(glm::length(glm::vec2(p.x - at.x, p.z - at.z)), 8.f);
+    }
 
-    // Back again later, and burst again: the same chips, nothing made anew.
-    const std::size_t objectsAfterFirst = engine->objectCount();
-    EXPECT_GT(objectsAfterFirst, objectsBefore) << "the first burst makes its copies";
+    // Its pieces were made with the road: bursting creates nothing, now or when it bursts again.
+    EXPECT_EQ(engine->objectCount(), objectsBefore);
     d.Restore();
     car().transform().SetPosition({at.x - 12.f, 0.8f, at.z});
     Frame();
@@ -167,7 +177,7 @@ TEST_F(RoadLayoutTest, TheCarDrivenThroughARoadsideCrateOrBarrelBurstsItIntoChip
     }
     EXPECT_TRUE(d.once);
     EXPECT_TRUE(burst.bursting());
-    EXPECT_EQ(engine->objectCount(), objectsAfterFirst);
+    EXPECT_EQ(engine->objectCount(), objectsBefore);
   }
 }
 

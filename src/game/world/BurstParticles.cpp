@@ -8,18 +8,16 @@
 
 void BurstParticles::FindPieces() {
   found_ = true;
-  pieces_.clear();
-  for (std::size_t i = 0; i < gameObject().childCount(); ++i) {
+  count_ = 0;
+  for (std::size_t i = 0; i < gameObject().childCount() && count_ < kMaxPieces; ++i) {
     eng::GameObject* child = gameObject().child(i);
     auto* renderer = child ? child->GetComponent<eng::MeshRenderer>() : nullptr;
     if (!renderer) continue;
-    Piece p;
+    Piece& p = pieces_[count_++];
     p.object = child;
     p.renderer = renderer;
     p.scale = child->transform().localScale();
     p.alpha = renderer->materials.empty() ? 1.f : renderer->materials.front().color.a;
-    pieces_.push_back(p);
-    child->SetActive(false);
   }
 }
 
@@ -37,8 +35,8 @@ void BurstParticles::Burst() {
   age_ = 0.f;
   const glm::vec3 origin = transform().position();
   floor_ = origin.y - floorDrop;
-  const float n = static_cast<float>(std::max<std::size_t>(pieces_.size(), 1));
-  for (std::size_t i = 0; i < pieces_.size(); ++i) {
+  const float n = static_cast<float>(std::max<std::size_t>(count_, 1));
+  for (std::size_t i = 0; i < count_; ++i) {
     Piece& p = pieces_[i];
     eng::GameObject* go = p.object.get();
     if (!go) continue;
@@ -50,7 +48,6 @@ void BurstParticles::Burst() {
     go->transform().SetPositionAndRotation(origin, glm::quat(1.f, 0.f, 0.f, 0.f));
     go->transform().SetLocalScale(p.scale);
     if (eng::MeshRenderer* r = p.renderer.get(); r && !r->materials.empty()) r->materials.front().color.a = p.alpha;
-    go->SetActive(true);
   }
 }
 
@@ -62,8 +59,11 @@ void BurstParticles::Update() {
     End();
     return;
   }
-  const float left = 1.f - age_ / lifetime;  // 1 at the burst, 0 at its end
-  for (Piece& p : pieces_) {
+  // 1 until the fading starts, 0 at the end.
+  const float fadeFrom = std::clamp(fadeStart, 0.f, 0.99f) * lifetime;
+  const float left = age_ <= fadeFrom ? 1.f : 1.f - (age_ - fadeFrom) / (lifetime - fadeFrom);
+  for (std::size_t i = 0; i < count_; ++i) {
+    Piece& p = pieces_[i];
     eng::GameObject* go = p.object.get();
     if (!go) continue;
     eng::Transform& t = go->transform();
@@ -86,7 +86,7 @@ void BurstParticles::Update() {
 
 void BurstParticles::End() {
   age_ = lifetime;
-  for (Piece& p : pieces_) {
-    if (eng::GameObject* go = p.object.get()) go->SetActive(false);
-  }
+  // The pieces go with their object: switching each on and off again would happen while the engine
+  // is already switching this object on, and cost it memory for the nesting.
+  gameObject().SetActive(false);
 }

@@ -3,11 +3,13 @@
 // spinning, fading and shrinking, gone after `lifetime` seconds. Every appearance of the object
 // (becoming active) bursts once more.
 //
-// The pieces are the object's children that carry a mesh renderer, made by the scene with the
-// effect. They are the whole pool: a burst takes them all, moves them and switches them off when
-// it ends, so a burst never creates, destroys or allocates anything once the pieces are known.
+// The pieces are the object's children that carry a mesh renderer (up to kMaxPieces), made by the
+// scene with the effect. They are the whole pool: a burst takes them all and moves them, and when it
+// ends the object switches itself off, pieces and all, until it is shown again. A burst never
+// creates, destroys or allocates anything.
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -26,7 +28,8 @@ class BurstParticles : public eng::Component {
   float upSpeed = 4.f;       // m/s upward at the start
   float gravity = 9.81f;     // m/s² downward
   float spinSpeed = 540.f;   // degrees a second, about each piece's own axis
-  float floorDrop = 0.5f;    // metres from the burst's place down to the ground the pieces land on
+  float floorDrop = 0.5f;    // metres from the burst's place down to where the pieces come to rest
+  float fadeStart = 0.f;     // share of the lifetime before the pieces begin to fade and shrink
   int seed = 1;              // the pieces' directions: the same on every run
 
   void OnEnable() override;
@@ -44,6 +47,7 @@ class BurstParticles : public eng::Component {
         .field("gravity", &B::gravity)
         .field("spinSpeed", &B::spinSpeed)
         .field("floorDrop", &B::floorDrop)
+        .field("fadeStart", &B::fadeStart)
         .field("seed", &B::seed)
         .op("Burst", &B::Burst);
   }
@@ -61,7 +65,11 @@ class BurstParticles : public eng::Component {
   float Next01();  // the next value of the effect's own sequence, 0..1
   void End();
 
-  std::vector<Piece> pieces_;
+  // A fixed store: the pieces are found when the effect first wakes, which may be in the middle of
+  // a drive, and must not take memory from the heap then.
+  static constexpr std::size_t kMaxPieces = 24;
+  std::array<Piece, kMaxPieces> pieces_{};
+  std::size_t count_ = 0;
   bool found_ = false;
   float floor_ = 0.f;  // world height the pieces land at this burst
   float age_ = 1e9f;  // seconds since the latest burst; past lifetime when idle
