@@ -12,7 +12,7 @@
 //   Road/
 //     RoadGenerator                 the generator (a scene singleton)
 //     Chunks/Chunk_<i>/...          the four live chunks (made when the scene starts)
-//     RoadTemplates/ (inactive)     Chunk_0..3, Hurdle_*, Debris_*: templates, never live
+//     RoadTemplates/ (inactive)     Chunk_0..3, Hurdle_*, Debris_*, Burst_*: templates, never live
 //     RoadStartWall                 closes the road behind the first chunk
 //     car_Positioning_Holder        the car's respawn point
 //     StuckDetector                 RespawnOnHit for the player car
@@ -20,7 +20,9 @@
 //     StartTrigger (startCollider), EndWall (endCollider), HurdlePoints/Row_<r>/Point_<j>
 //     Patch_<k>/{EntryTrigger, Ground, Road, Terrain, SideWall_L/R, CarSpawn, PlayerSpawn,
 //                Respawn/{Respawn_A, Respawn_B}/SpawnPosition, Trees, Fence, GuardRail,
-//                Crate_/Barrel_ (destroyables), BusStop, FarmGate}
+//                Crate_/Barrel_ (destroyables, each with its debris and burst copies, switched
+//                off, beside it), BusStop, FarmGate}
+//   PlayerCar/HitCollider           the trigger tagged "Hit_Collider" that the destroyables burst on
 //     Chunk_0/Patch_0/GasStation/{Building, Pump_0, Pump_1, Gate/Barrier/Arm, GateZone}
 #include <array>
 #include <string>
