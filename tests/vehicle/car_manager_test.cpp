@@ -15,6 +15,7 @@
 #include "foundation/UIManager.h"
 #include "gameplay/LevelManager.h"
 #include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/character/FirstPersonController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -159,6 +160,68 @@ TEST_F(CarEntry, TheDriversDoorIsShutAsSoonAsThePlayerSitsIn) {
   driverDoor().PickUpItem();
   Run(1.0);
   EXPECT_GT(openAngle(), 30.f);
+}
+
+TEST_F(CarEntry, TheSceneStartsWithThePlayerOnFootAndTheCarStoppedWithItsEngineOff) {
+  StartWithLessonsDone();
+  Run(2.0);
+  ASSERT_FALSE(level().isPlayerInCar);
+  EXPECT_FALSE(car().engineRunning);
+  EXPECT_FALSE(car().canControl);
+  EXPECT_FLOAT_EQ(car().fuelInput, 0.f);
+  EXPECT_LT(car().engineRPM, 1.f);
+  const eng::AudioSource* sound = car().engineSound.get();
+  EXPECT_TRUE(!sound || !sound->isPlaying()) << "engine sound with nobody in the car";
+  EXPECT_LT(car().speed, 0.5f);
+
+  // Getting in starts it (after the starter's second).
+  Enter();
+  Run(1.5);
+  EXPECT_TRUE(car().engineRunning);
+}
+
+TEST_F(CarEntry, WithAllThreeFluidsEmptyTheNoticeComesOncePerEntryAndThePlayerCanWalkAway) {
+  StartWithLessonsDone();
+  car().fuelTank = 0.f;
+  car()._currentEngineOil = 0.f;
+  car()._currentWaterCoolent = 0.f;
+  ASSERT_TRUE(car().CheckCarLubricantStatus());
+  GameObject& popUp = *ui().popUpPanel;
+  GameObject& frame = *popUp.child(1);
+  auto okay = [&] { return frame.child(1)->child(0)->GetComponent<eng::Button>(); };
+
+  for (int entry = 0; entry < 2; ++entry) {
+    SCOPED_TRACE("getting in, time " + std::to_string(entry + 1));
+    Enter();
+    Run(0.2);
+    ASSERT_TRUE(popUp.activeSelf());
+    EXPECT_EQ(frame.child(0)->GetComponent<eng::Text>()->text, "You don't have \n enough gasoline!!!");
+    EXPECT_FALSE(level().isPlayerInCar) << "put out of the car";
+    ASSERT_TRUE(okay()->Click());
+    Run(1.0);
+    EXPECT_FALSE(popUp.activeSelf()) << "the closed notice came back";
+
+    // On foot the player walks away from the car and is not pulled back to its door.
+    fps().readDeviceInput = false;
+    const glm::vec3 from = player().transform().position();
+    const glm::vec3 away = from - car().transform().position();
+    fps().AddLook({glm::degrees(std::atan2(away.x, away.z)) - fps().yaw, 0.f});
+    fps().moveInput = {0.f, 1.f};
+    Run(1.5);
+    fps().moveInput = {0.f, 0.f};
+    EXPECT_GT(glm::length(player().transform().position() - from), 2.f);
+    EXPECT_FALSE(popUp.activeSelf());
+  }
+
+  // The car still does nothing until the fluids are refilled.
+  EXPECT_FALSE(car().engineRunning);
+  car().fuelTank = 20.f;
+  car()._currentEngineOil = 20.f;
+  car()._currentWaterCoolent = 20.f;
+  Enter();
+  Run(0.5);
+  EXPECT_TRUE(level().isPlayerInCar);
+  EXPECT_FALSE(popUp.activeSelf());
 }
 
 TEST_F(CarEntry, GettingOutAtRestPutsThePlayerBackOnFootBesideTheCar) {
