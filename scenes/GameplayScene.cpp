@@ -247,8 +247,10 @@ void BuildOnFootControls(GameObject& canvas, ReferenceManager& refs, UIManager& 
   refs.crossHair = &crossHair;
 }
 
-void BuildPanels(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
+void BuildPanels(GameObject& canvas, const GameplayValues& values, GameplayScene& s) {
   using namespace ui;
+  ReferenceManager& refs = *s.references;
+  UIManager& ui = *s.ui;
   // The instruction strip across the top of the screen; built first so that every panel that opens
   // over the game is drawn over it.
   GameObject& instruction = Element(canvas, "InstructionPanel", {0.f, -230.f}, {1300.f, 110.f}, kTop);
@@ -256,6 +258,9 @@ void BuildPanels(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
   Label(instruction, "Text", "", {0.f, 0.f}, {1260.f, 100.f}, kCenter, 40.f);
   instruction.SetActive(false);
   ui.instructionPanel = &instruction;
+  // The store, the upgrade panel and the cash labels: over the strip, under the pop-up that their
+  // refusals open and under the pause and game-over panels.
+  BuildShop(canvas, values, s);
 
   // Play-state panels (pause, settings, game over) and the shared pop-up: scenes/PanelsBuild.cpp.
   BuildPlayStatePanels(canvas, ui);
@@ -342,8 +347,7 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   BuildHud(canvas, refs, ui);
   BuildOnFootControls(canvas, refs, ui);
   BuildDrivingControls(canvas, s);
-  BuildPanels(canvas, refs, ui);
-  BuildShop(canvas, values, s);  // after the panels: the store and upgrades draw over the hint strip
+  BuildPanels(canvas, values, s);
   refs.touchControlsCanvas = &ui::Canvas(engine, "TouchControlsCanvas", 10);
   return s;
 }

@@ -50,7 +50,8 @@ void OnClick(const eng::Ref<GameObject>& go, Fn fn) {
   OnClick<M>(*b, std::move(fn));
 }
 
-// ---- the floating "+N" / "-N" labels, over everything, drifting to their counters
+// ---- the floating "+N" / "-N" labels: they appear just under their counters (clear of the panels)
+// and drift up into them
 
 void BuildEconomy(GameObject& canvas, GameplayScene& s) {
   GameObject& managerObject = s.managers->CreateChild("EconomyManager");
@@ -65,9 +66,9 @@ void BuildEconomy(GameObject& canvas, GameplayScene& s) {
     eng::Ref<GameObject>* obj;
     eng::Ref<eng::Text>* text;
   };
-  for (const LabelDef& d : {LabelDef{"CashLabel", {-520.f, -300.f}, ui.gamePlayCoinsText.get(), &economy.cashAnimObj,
+  for (const LabelDef& d : {LabelDef{"CashLabel", {-40.f, -170.f}, ui.gamePlayCoinsText.get(), &economy.cashAnimObj,
                                      &economy.animCashText},
-                            LabelDef{"XPLabel", {-520.f, -380.f}, ui.gamePlayXPText.get(), &economy.xpAnimObj,
+                            LabelDef{"XPLabel", {-40.f, -230.f}, ui.gamePlayXPText.get(), &economy.xpAnimObj,
                                      &economy.animXPText}}) {
     GameObject& start = Element(layer, std::string(d.name) + "Start", d.start, {260.f, 60.f}, kTopRight);
     eng::Text& label = Label(layer, d.name, "", d.start, {260.f, 60.f}, kTopRight, 44.f);
@@ -107,6 +108,8 @@ void BuildStore(GameObject& canvas, const GameplayValues& values, GameplayScene&
   ReferenceManager& refs = *s.references;
   UIManager& ui = *s.ui;
   GameObject& store = Panel(canvas, "StorePanel", "STORE");
+  // Opaque: the playing screen's own counters and buttons must not show through.
+  store.GetComponent<eng::Image>()->color.a = 1.f;
   ui.StorePanel = &store;
   // The store's own cash counter sits top left, clear of the title and of the close button.
   Label(store, "CashIcon", "$", {40.f, -40.f}, {60.f, 60.f}, kTopLeft, 40.f);
@@ -192,7 +195,7 @@ void BuildUpgrades(GameObject& canvas, const GameplayValues& values, GameplaySce
   ui.FullScreenTouch = &closer;
 
   GameObject& panel = Element(canvas, "UpgradePanel", {0.f, 60.f}, {1400.f, 640.f});
-  AddImage(panel, kPanelColor);
+  AddImage(panel, {kPanelColor.r, kPanelColor.g, kPanelColor.b, 1.f});
   Label(panel, "Title", "UPGRADES", {0.f, -20.f}, {800.f, 80.f}, kTop, 54.f);
   OnClick<CarManager>(Button(panel, "CloseButton", "X", {-20.f, -20.f}, {90.f, 90.f}, kTopRight),
                       [](CarManager& c) { c.PowerUpPanelBandKaro(); });
@@ -212,7 +215,8 @@ void BuildUpgrades(GameObject& canvas, const GameplayValues& values, GameplaySce
     AddImage(row, kRowColor);
     Label(row, "Name", kinds[k].name, {40.f, 0.f}, {300.f, 80.f}, kLeft).alignment = eng::TextAnchor::MiddleLeft;
     ui.UpgradeLevelTexts.push_back(&Label(row, "LevelText", "Level0", {360.f, 0.f}, {260.f, 80.f}, kLeft));
-    eng::Button& cash = Button(row, "CashButton", "0", {-300.f, 0.f}, {260.f, 110.f}, kRight);
+    // The cash and the video button share one place: a kind shows one of them.
+    eng::Button& cash = Button(row, "CashButton", "0", {-30.f, 0.f}, {240.f, 110.f}, kRight);
     OnClick<CarManager>(cash, [buy = kinds[k].buy](CarManager& c) { (c.*buy)(); });
     ui.CashTexts.push_back(cash.gameObject().FindChild("Text")->GetComponent<eng::Text>());
     ui.CashButtons.push_back(&cash.gameObject());
@@ -234,8 +238,9 @@ void BuildUpgrades(GameObject& canvas, const GameplayValues& values, GameplaySce
   for (const Banner& b : {Banner{"LevelUpPanel", &ui.LevelUpPanel, &ui.LevelUpText},
                           Banner{"LevelUpPanelHandling", &ui.LevelUpPanelHandling, &ui.LevelUpHandlingText},
                           Banner{"LevelUpPanelBraking", &ui.LevelUpPanelBraking, &ui.LevelUpBrakingText}}) {
-    // Below the upgrade panel, so the banner never hides the row that was just bought.
-    GameObject& banner = Element(canvas, b.name, {0.f, 100.f}, {900.f, 140.f}, kBottom);
+    // Between the upgrade panel and the speed read-out, so it hides neither the row just bought nor
+    // the new speed.
+    GameObject& banner = Element(canvas, b.name, {0.f, 140.f}, {900.f, 120.f}, kBottom);
     AddImage(banner, kPanelColor).raycastTarget = false;
     *b.text = &Label(banner, "Text", "", {0.f, 0.f}, {860.f, 120.f}, kCenter, 48.f);
     banner.SetActive(false);

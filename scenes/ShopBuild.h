@@ -3,8 +3,8 @@
 // panel with its four tabs and rows, the car-upgrade panel and the three level-up banners, and the
 // wiring of the playing screen's STORE, FREE CASH and UPGRADE buttons.
 //
-// Built after every other panel, so the store, the upgrade panel and the banners draw over the
-// instruction strip and the HUD.
+// Built right after the instruction strip, so the store, the upgrade panel and the banners draw over
+// the strip and the HUD, and the shared pop-up (a refusal's message) draws over them.
 #include "platform/scene/Engine.h"
 #include "scenes/GameplayValues.h"
 
