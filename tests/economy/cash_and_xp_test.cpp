@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "EconomyFixture.h"
+#include "economy/GameTest.h"
 #include "platform/ui/Image.h"
 
 namespace {
@@ -102,6 +103,24 @@ TEST_F(Economy, AddCashAndAddXPChangeTheStoreWithoutALabel) {
   EXPECT_EQ(Prefs::Get(PrefKeys::currentXPs), 100);
   EXPECT_FALSE(Money().cashAnimObj->activeSelf());
   EXPECT_FALSE(Money().xpAnimObj->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Economy, TheTestPanelShowsOnlyWhenTheSceneAsksForIt) {
+  StartGameplay();
+  GameTest* test = engine().FindObjectOfType<GameTest>(true);
+  ASSERT_NE(test, nullptr);
+  EXPECT_FALSE(test->gameObject().activeSelf()) << "isTest is off in the shipped scene";
+  test->isTest = true;
+  test->Start();
+  ASSERT_TRUE(test->gameObject().activeSelf());
+  ASSERT_TRUE(Click(test->testingObjects->FindChild("AddCash")));
+  ASSERT_TRUE(Click(test->testingObjects->FindChild("AddXP")));
+  EXPECT_EQ(Cash(), 500);
+  EXPECT_EQ(Prefs::Get(PrefKeys::currentXPs), 100);
 }
 
 }  // namespace
