@@ -164,7 +164,7 @@ void BuildStore(GameObject& canvas, const GameplayValues& values, GameplayScene&
       if (tab == 2) OnClick<ShopManager>(buy, [p](ShopManager& shop) { shop.BuyCampItem(p); });
       if (tab == 0 && r == 2) {
         GameObject& info = *row.child(1);
-        ui.gasoline_Filler = &FillBar(info, "CanFill", {0.f, -36.f}, {280.f, 12.f}, kFuelColor, kBottom, 0.f);
+        ui.gasoline_Filler = &FillBar(info, "CanFill", {0.f, 0.f}, {280.f, 8.f}, kFuelColor, kBottom, 0.f);
       }
     }
   }
