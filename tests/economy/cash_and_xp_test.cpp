@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "EconomyFixture.h"
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "economy/GameTest.h"
 #include "platform/ui/Image.h"
 
@@ -55,6 +59,23 @@ TEST_F(Economy, AGainCountsUpAndFillsTheXPBar) {
   EXPECT_EQ(TextOf(Ui().gamePlayCoinsText), "500");
   EXPECT_EQ(TextOf(Ui().gamePlayXPText), "50");
   EXPECT_FLOAT_EQ(Ui().xpFillBar->fillAmount, 0.25f);
+}
+
+TEST_F(Economy, TheCounterMovesOneUnitAFrameEvenWhenFramesAreLong) {
+  StartGameplay();
+  Money().AddAmount(5, 0, false, false);
+  std::vector<int> shown;
+  for (int i = 0; i < 70; ++i) {
+    engine().Tick(0.1);
+    shown.push_back(std::stoi(TextOf(Ui().gamePlayCoinsText)));
+  }
+  int moves = 0;
+  for (std::size_t i = 1; i < shown.size(); ++i) {
+    EXPECT_LE(std::abs(shown[i] - shown[i - 1]), 1) << "frame " << i;
+    if (shown[i] != shown[i - 1]) ++moves;
+  }
+  EXPECT_GE(moves, 5) << "five units, one a frame";
+  EXPECT_EQ(shown.back(), 405);
 }
 
 TEST_F(Economy, ANothingChangeHidesBothLabelsAndStoresTheSame) {
