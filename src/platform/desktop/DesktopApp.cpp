@@ -70,6 +70,10 @@ std::unique_ptr<DesktopApp> DesktopApp::Create(Engine& engine, const DesktopOpti
   app->pointers_ = std::make_unique<PointerRouter>();
   if (options.audio) engine.system<AudioSystem>().OpenDevice();
   engine.system<TouchControls>();
+  if (options.quality || options.resolutionScale) {
+    RenderQuality& q = engine.system<RenderQuality>();
+    q.Pin(options.quality.value_or(q.quality()), options.resolutionScale.value_or(q.resolutionScale()));
+  }
   EventSystem::Of(engine).SetScreenSize(glm::vec2(app->window_->size()));
   app->hook_ = std::make_unique<FrameHook>(*app);
   engine.AddSystem(app->hook_.get());
