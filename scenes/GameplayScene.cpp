@@ -17,6 +17,7 @@
 #include "scenes/DrivingControlsBuild.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/PanelsBuild.h"
+#include "scenes/ShopBuild.h"
 #include "scenes/UiBuild.h"
 #include "scenes/world/RoadBuild.h"
 #include "vehicle/CarController.h"
@@ -246,106 +247,10 @@ void BuildOnFootControls(GameObject& canvas, ReferenceManager& refs, UIManager& 
   refs.crossHair = &crossHair;
 }
 
-void BuildStore(GameObject& canvas, const GameplayValues& values, ReferenceManager& refs, UIManager& ui) {
+void BuildPanels(GameObject& canvas, const GameplayValues& values, GameplayScene& s) {
   using namespace ui;
-  GameObject& store = Panel(canvas, "StorePanel", "STORE");
-  ui.StorePanel = &store;
-  ui.StorePlayCoinsText = &Label(store, "CoinsText", "0", {-60.f, -40.f}, {300.f, 60.f}, kTopRight, 40.f);
-
-  // Four tabs: 0 maintenance, 1 weapons, 2 camp, 3 currency. Each row: child 0 its name, child 1 an
-  // info element (the gasoline row shows its litres in that element's child 1), child 2 the price
-  // element whose child 1 is the price text.
-  const char* tabNames[] = {"Maintenance", "Weapons", "Camp", "Currency"};
-  std::vector<std::vector<std::pair<std::string, int>>> rows(4);
-  for (const auto& i : values.maintenanceItems) rows[0].emplace_back(i.name, i.itemPrice);
-  for (const auto& i : values.weaponItems) rows[1].emplace_back(i.name, i.itemPrice);
-  for (const auto& i : values.campItems) rows[2].emplace_back(i.name, i.itemPrice);
-  for (int tab = 0; tab < 4; ++tab) {
-    const float x = -540.f + 360.f * static_cast<float>(tab);
-    eng::Button& tabButton = Button(store, std::string(tabNames[tab]) + "Tab", tabNames[tab], {x, -140.f},
-                                    {340.f, 80.f}, kTop);
-    GameObject& highlight = Stretched(tabButton.gameObject(), "Active");
-    AddImage(highlight, {1.f, 1.f, 1.f, 0.35f});
-    highlight.SetActive(tab == 0);
-    refs.storeActiveButtons.push_back(&highlight);
-
-    GameObject& tabPanel = Element(store, std::string(tabNames[tab]) + "Panel", {0.f, -80.f}, {1600.f, 760.f});
-    tabPanel.SetActive(tab == 0);
-    refs.storePanels.push_back(&tabPanel);
-    GameObject& content = Stretched(tabPanel, "Content");
-    refs.storeContentParents.push_back(content.GetComponent<eng::RectTransform>());
-    for (std::size_t r = 0; r < rows[tab].size(); ++r) {
-      const auto& [name, price] = rows[tab][r];
-      const float y = -60.f - 130.f * static_cast<float>(r);
-      GameObject& row = Button(content, "Row" + std::to_string(r), "", {0.f, y}, {1500.f, 110.f}, kTop).gameObject();
-      Label(row, "Name", name, {40.f, 0.f}, {600.f, 80.f}, kLeft);
-      GameObject& info = Element(row, "Info", {700.f, 0.f}, {300.f, 80.f}, kLeft);
-      AddImage(info, {0.f, 0.f, 0.f, 0.f});
-      Label(info, "Icon", "", {0.f, 0.f}, {60.f, 60.f}, kLeft);
-      Label(info, "Litres", "", {80.f, 0.f}, {200.f, 60.f}, kLeft);
-      GameObject& priceEl = Element(row, "Price", {-40.f, 0.f}, {300.f, 80.f}, kRight);
-      AddImage(priceEl, {0.f, 0.f, 0.f, 0.3f}, "cash");
-      Label(priceEl, "CashIcon", "$", {0.f, 0.f}, {60.f, 60.f}, kLeft);
-      Label(priceEl, "PriceText", std::to_string(price), {70.f, 0.f}, {220.f, 60.f}, kLeft);
-      if (tab == 0 && r == 2) {
-        ui.gasoline_Filler = &FillBar(info, "CanFill", {0.f, -36.f}, {280.f, 12.f}, kFuelColor, kBottom, 0.f);
-      }
-    }
-  }
-  if (!ui.gasoline_Filler) {  // a catalogue without a gasoline row still gets the can's gauge
-    ui.gasoline_Filler = &FillBar(store, "CanFill", {0.f, 40.f}, {280.f, 12.f}, kFuelColor, kBottom, 0.f);
-  }
-
-  GameObject& notEnough = Panel(store, "NotEnoughCashPanel", "You don't have enough cash.");
-  ui.StorBtnNotEnoughPanel = &notEnough;
-  Button(store, "CloseButton", "X", {-40.f, -40.f}, {90.f, 90.f}, kTopLeft);
-  GameObject& arrow = Element(canvas, "ArrowDownward", {0.f, 200.f}, {120.f, 120.f});
-  AddImage(arrow, kWhite, "arrow_down");
-  arrow.SetActive(false);
-  ui.Arrow_Downward = &arrow;
-}
-
-void BuildUpgrades(GameObject& canvas, UIManager& ui) {
-  using namespace ui;
-  GameObject& panel = Panel(canvas, "UpgradePanel", "UPGRADES");
-  ui.UperWalaPoweUpsPanel = &panel;
-  GameObject& closer = Stretched(canvas, "FullScreenTouch");
-  closer.AddComponent<eng::Button>();
-  closer.SetActive(false);
-  ui.FullScreenTouch = &closer;
-  // One row per kind, in the order speed, handling, brake.
-  const char* kinds[] = {"Speed", "Handling", "Brake"};
-  for (int k = 0; k < 3; ++k) {
-    GameObject& row = Element(panel, std::string(kinds[k]) + "Row", {0.f, 180.f - 200.f * static_cast<float>(k)},
-                              {1400.f, 170.f});
-    AddImage(row, {1.f, 1.f, 1.f, 0.08f});
-    Label(row, "Name", kinds[k], {40.f, 0.f}, {300.f, 80.f}, kLeft);
-    ui.UpgradeLevelTexts.push_back(&Label(row, "LevelText", "Level0", {360.f, 0.f}, {260.f, 80.f}, kLeft));
-    eng::Button& cash = Button(row, "CashButton", "0", {-300.f, 0.f}, {260.f, 110.f}, kRight);
-    ui.CashTexts.push_back(cash.gameObject().FindChild("Text")->GetComponent<eng::Text>());
-    ui.CashButtons.push_back(&cash.gameObject());
-    eng::Button& rv = Button(row, "RVButton", "WATCH", {-30.f, 0.f}, {240.f, 110.f}, kRight);
-    ui.RVButtons.push_back(&rv.gameObject());
-    ui.ParentOfUpgrades.push_back(&row);
-  }
-  struct Banner {
-    const char* name;
-    Obj* panel;
-    eng::Ref<eng::Text>* text;
-  };
-  for (const Banner& b : {Banner{"LevelUpPanel", &ui.LevelUpPanel, &ui.LevelUpText},
-                          Banner{"LevelUpPanelHandling", &ui.LevelUpPanelHandling, &ui.LevelUpHandlingText},
-                          Banner{"LevelUpPanelBraking", &ui.LevelUpPanelBraking, &ui.LevelUpBrakingText}}) {
-    GameObject& banner = Element(canvas, b.name, {0.f, -200.f}, {900.f, 140.f}, kTop);
-    AddImage(banner, kPanelColor);
-    *b.text = &Label(banner, "Text", "", {0.f, 0.f}, {860.f, 120.f}, kCenter, 48.f);
-    banner.SetActive(false);
-    *b.panel = &banner;
-  }
-}
-
-void BuildPanels(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
-  using namespace ui;
+  ReferenceManager& refs = *s.references;
+  UIManager& ui = *s.ui;
   // The instruction strip across the top of the screen; built first so that every panel that opens
   // over the game is drawn over it.
   GameObject& instruction = Element(canvas, "InstructionPanel", {0.f, -230.f}, {1300.f, 110.f}, kTop);
@@ -353,6 +258,9 @@ void BuildPanels(GameObject& canvas, ReferenceManager& refs, UIManager& ui) {
   Label(instruction, "Text", "", {0.f, 0.f}, {1260.f, 100.f}, kCenter, 40.f);
   instruction.SetActive(false);
   ui.instructionPanel = &instruction;
+  // The store, the upgrade panel and the cash labels: over the strip, under the pop-up that their
+  // refusals open and under the pause and game-over panels.
+  BuildShop(canvas, values, s);
 
   // Play-state panels (pause, settings, game over) and the shared pop-up: scenes/PanelsBuild.cpp.
   BuildPlayStatePanels(canvas, ui);
@@ -439,9 +347,7 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   BuildHud(canvas, refs, ui);
   BuildOnFootControls(canvas, refs, ui);
   BuildDrivingControls(canvas, s);
-  BuildStore(canvas, values, refs, ui);
-  BuildUpgrades(canvas, ui);
-  BuildPanels(canvas, refs, ui);
+  BuildPanels(canvas, values, s);
   refs.touchControlsCanvas = &ui::Canvas(engine, "TouchControlsCanvas", 10);
   return s;
 }

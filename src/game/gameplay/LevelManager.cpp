@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "economy/PendingRewardedVideo.h"
 #include "economy/ShopManager.h"
 #include "foundation/PrefKeys.h"
 #include "foundation/Prefs.h"
@@ -238,21 +239,14 @@ eng::Routine LevelManager::CheckForInstructions() {
 
 // ------------------------------------------------------------------ car-health watch
 
-// The low-health pop-up: a paid repair through a rewarded video, or close it and drive on.
+// The low-health pop-up: a repair through a rewarded video, or close it and drive on. The shop owns
+// the pop-ups that offer videos.
 static void ShowRepairPopUp(LevelManager& lm) {
-  lm.conFigurePopupPanel(
-      kRepairMessage, nullptr, false, 0,
-      [&lm](int) { lm.ShowRewardedVideo(0, AdRewardType::CarRepair); }, true, 0,
-      [&lm](int) {
-        if (UIManager* ui = lm._UIManager.get()) SetActive(ui->popUpPanel, false);
-        ReferenceManager* refs = lm._referenceManager.get();
-        eng::GameObject* cross = refs ? refs->crossHair.get() : nullptr;
-        if (eng::Image* image = cross ? cross->GetComponent<eng::Image>() : nullptr) image->SetEnabled(true);
-      },
-      true, 0, "100");
-  ReferenceManager* refs = lm._referenceManager.get();
-  eng::GameObject* cross = refs ? refs->crossHair.get() : nullptr;
-  if (eng::Image* image = cross ? cross->GetComponent<eng::Image>() : nullptr) image->SetEnabled(false);
+  if (ShopManager* shop = lm._shopManager ? lm._shopManager.get() : ShopManager::Instance()) {
+    shop->showPopUppanelToRepairCar(kRepairMessage, false, true);
+  } else {
+    eng::log::Error("LevelManager: the scene has no ShopManager; the repair pop-up is not shown");
+  }
 }
 
 eng::Routine LevelManager::CarRepair() {
@@ -415,6 +409,16 @@ void LevelManager::ShowRewardedVideo(int cashAmount, AdRewardType type) {
                   std::to_string(static_cast<int>(type)) + ") needs the advert service; nothing shown");
 }
 
+void LevelManager::ShowRewardedVideoToRepairCar(bool) {
+  ClickSound();
+  if (UIManager* ui = _UIManager.get()) SetActive(ui->popUpPanel, false);
+  PendingRewardedVideo::Show("the car repair");
+}
+
+void LevelManager::ShowRewardedVideoForForUpgradingSpeed() { PendingRewardedVideo::Show("a speed level"); }
+void LevelManager::ShowRewardedVideoForForUpgradingHandling() { PendingRewardedVideo::Show("a handling level"); }
+void LevelManager::ShowRewardedVideoForForUpgradingBrake() { PendingRewardedVideo::Show("a braking level"); }
+
 void LevelManager::CheckIfAdvertisementTime() {
   if (secondsPassed <= secondsToShowAd) return;  // no interstitial is due yet
   AdManager* ads = AdManager::Instance();
@@ -446,17 +450,6 @@ void LevelManager::CheckIfAdvertisementTime() {
       if (const eng::FieldInfo* f = quests->type().field("questCompleted"); f && f->set) f->set(quests, eng::Value{false});
     }
   }
-}
-
-void LevelManager::OnStoreBtnClick() {
-  ClickSound();
-  UIManager* ui = _UIManager.get();
-  if (!ui || !ui->StorePanel) {
-    eng::log::Error("LevelManager: the scene has no store panel");
-    return;
-  }
-  TogglePlayerControlUI(false, false, true);
-  SetActive(ui->StorePanel, true);
 }
 
 void LevelManager::OnQuestBtnClick() {
@@ -535,6 +528,20 @@ void LevelManager::Reflect(eng::Reflector<LevelManager>& r) {
       .op("More_Games_Panel_Open", &L::More_Games_Panel_Open)
       .op("ShowRewardedVideo", &L::ShowRewardedVideo)
       .op("CheckIfAdvertisementTime", &L::CheckIfAdvertisementTime)
+      .op("OnQuestBtnClick", &L::OnQuestBtnClick)
+      .op("ShowRewardedVideoToRepairCar", &L::ShowRewardedVideoToRepairCar)
+      .op("ShowRewardedVideoForForUpgradingSpeed", &L::ShowRewardedVideoForForUpgradingSpeed)
+      .op("ShowRewardedVideoForForUpgradingHandling", &L::ShowRewardedVideoForForUpgradingHandling)
+      .op("ShowRewardedVideoForForUpgradingBrake", &L::ShowRewardedVideoForForUpgradingBrake)
+      .op("onStoreClick", &L::onStoreClick)
       .op("OnStoreBtnClick", &L::OnStoreBtnClick)
-      .op("OnQuestBtnClick", &L::OnQuestBtnClick);
+      .op("OnStoreCloseBtnClick", &L::OnStoreCloseBtnClick)
+      .op("OpenMaintenanceStorePanel", &L::OpenMaintenanceStorePanel)
+      .op("OpenWeaponStorePanel", &L::OpenWeaponStorePanel)
+      .op("OpenCampStorePanel", &L::OpenCampStorePanel)
+      .op("OpenCurrencyPanel", &L::OpenCurrencyPanel)
+      .op("OnWeaponBtnClick", &L::OnWeaponBtnClick)
+      .op("OnWeaponBackBtnClick", &L::OnWeaponBackBtnClick)
+      .op("buyStoreWeaponBtnClick", &L::buyStoreWeaponBtnClick)
+      .op("playerHoldWeapon", &L::playerHoldWeapon);
 }

@@ -5,8 +5,9 @@
 // the welcome-back banner (LevelManagerPanels.cpp).
 //
 // The rewarded-video and interstitial flows, the store and the quest panel are reached through
-// ShowRewardedVideo, CheckIfAdvertisementTime, OnStoreBtnClick and OnQuestBtnClick; until the advert,
-// shop and quest work brings their full behaviour these do only the part described next to them.
+// ShowRewardedVideo, CheckIfAdvertisementTime and OnQuestBtnClick; until the advert and quest work
+// brings their full behaviour these do only the part described next to them. The store panel and
+// its tabs are in LevelManagerStore.cpp.
 #include <functional>
 #include <string>
 #include <vector>
@@ -87,10 +88,31 @@ class LevelManager : public Singleton<LevelManager> {
   // Shows a due, loaded interstitial (or asks for one at most every 15 counted seconds). The
   // one-second interstitial timer that makes one due comes with the advert work.
   void CheckIfAdvertisementTime();
-  // Freezes play and shows UIManager.StorePanel / QuestPanel; their contents and closing come with
-  // the shop and quest work.
-  void OnStoreBtnClick();
+  // Freezes play and shows UIManager.QuestPanel; its contents and closing come with the quest work.
   void OnQuestBtnClick();
+  // The repair video of the low-health pop-up and the upgrade panel's video buttons. Until the
+  // advert work brings their flows they go to PendingRewardedVideo, which refuses.
+  void ShowRewardedVideoToRepairCar(bool _isRepair);
+  void ShowRewardedVideoForForUpgradingSpeed();
+  void ShowRewardedVideoForForUpgradingHandling();
+  void ShowRewardedVideoForForUpgradingBrake();
+
+  // ---- the store and the weapon panel (LevelManagerStore.cpp)
+  // The playing screen's store button: the car manager's slow-down routine stops a moving car and
+  // then calls OnStoreBtnClick (at once on foot).
+  void onStoreClick();
+  void OnStoreBtnClick();
+  void OnStoreCloseBtnClick();
+  void OpenMaintenanceStorePanel(int _index);
+  void OpenWeaponStorePanel(int _index);
+  void OpenCampStorePanel(int _index);
+  void OpenCurrencyPanel(int _index);
+  void OnWeaponBtnClick();
+  void OnWeaponBackBtnClick();
+  void buyStoreWeaponBtnClick(int _weaponIndex);
+  void playerHoldWeapon(bool _isflag);
+  // The upgrade hint after a panel closes in the car: the upgrade panel the first time, the arrow after.
+  void ShowUpgradeHint();
 
   void Start() override;
   void Update() override;
@@ -98,6 +120,7 @@ class LevelManager : public Singleton<LevelManager> {
   static void Reflect(eng::Reflector<LevelManager>& r);
 
  private:
+  void StoreTab(int _index);
   eng::Routine CheckForInstructions();
   eng::Routine CarRepair();
   eng::Routine AnimalKilledReward(bool _isGun);

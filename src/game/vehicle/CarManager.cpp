@@ -696,4 +696,5 @@ void CarManager::Reflect(eng::Reflector<CarManager>& r) {
       .op("AccelerationButtonFalse", &C::AccelerationButtonFalse)
       .op("ForwardIndicator", &C::ForwardIndicator)
       .op("ReverseIndicator", &C::ReverseIndicator);
+  ReflectUpgrades(r);
 }
