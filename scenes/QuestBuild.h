@@ -1,0 +1,16 @@
+#pragma once
+// The quest chain's part of the gameplay scene: the quest panel (six rows with start buttons and
+// the lock buttons of the tutorial), its information pop-up, the completion panel, the quest
+// button's wiring, the started-quest image, the day-night clock on the DayAndNight object and the
+// instruction strip's texts and animation.
+#include "platform/scene/Engine.h"
+#include "scenes/GameplayScene.h"
+
+namespace scenes {
+
+// Builds the panels on `canvas`; call after the HUD and the instruction strip exist.
+void BuildQuestUi(eng::GameObject& canvas, GameplayScene& s);
+// The day-night clock on ReferenceManager.DayAndNightController.
+void BuildDayAndNight(GameplayScene& s);
+
+}  // namespace scenes
