@@ -22,7 +22,8 @@ const std::string& InstructionManager::GetInstructionByIndex(int _index) const {
     return kFallback;
   }
   if (static_cast<std::size_t>(_index) >= instructionsText.size()) return kFallback;
-  return instructionsText[static_cast<std::size_t>(_index)];
+  const std::string& text = instructionsText[static_cast<std::size_t>(_index)];
+  return text.empty() ? kFallback : text;
 }
 
 void InstructionManager::Start() {

@@ -24,8 +24,8 @@ class InstructionManager : public Singleton<InstructionManager> {
 
   // Shows hint _index now, replacing whatever is up, and restarts the hide timer. Does not change curIndex.
   void ShowSimpleInstrucion(int _index);
-  // The text of hint _index; "Have Fun!" for an index the list has no text for (logged once per index
-  // when it is negative, which only a caller's mistake produces).
+  // The text of hint _index; "Have Fun!" for an index the list has no (or an empty) text for (logged
+  // once per index when it is negative, which only a caller's mistake produces).
   const std::string& GetInstructionByIndex(int _index) const;
   void ShowInstctionPanel();
   // Plays the strip's outro; the strip is inactive when it ends.
