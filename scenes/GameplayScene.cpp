@@ -287,9 +287,6 @@ void BuildPanels(GameObject& canvas, const GameplayValues& values, GameplayScene
     *field = &p;
   }
 
-  // The quest panel, its pop-up and the completion panel: scenes/QuestBuild.cpp.
-  BuildQuestUi(canvas, s);
-
   GameObject& camp = Panel(canvas, "CampSleepPanel", "");
   camp.GetComponent<eng::Image>()->color = {0.f, 0.f, 0.f, 128.f / 255.f};
   ui.CampSleepPanel = &camp;
@@ -297,6 +294,9 @@ void BuildPanels(GameObject& canvas, const GameplayValues& values, GameplayScene
 
   BuildWelcomeBack(canvas, ui);
   BuildMoreGames(canvas, ui);
+  // The quest panel, its pop-up and the completion panel (scenes/QuestBuild.cpp), over the
+  // welcome-back banner that may still be up when they open.
+  BuildQuestUi(canvas, s);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ using eng::GameObject;
 using namespace ui;
 
 constexpr glm::vec4 kRowText{0.1f, 0.1f, 0.12f, 1.f};
-constexpr glm::vec4 kLockColor{0.05f, 0.05f, 0.07f, 0.88f};
+constexpr glm::vec4 kLockColor{0.1f, 0.1f, 0.12f, 1.f};
 
 // ---- tunable values of the quest chain
 
@@ -213,7 +213,7 @@ void BuildQuestUi(GameObject& canvas, GameplayScene& s) {
 
   // The started-quest image beside the strip and the tutorial's hand at the quest button.
   if (TutorialsManager* tutorials = s.managers->GetComponentInChildren<TutorialsManager>(true)) {
-    GameObject& image = Element(canvas, "ImageWithQuestStarted", {-700.f, -230.f}, {100.f, 100.f}, kTop);
+    GameObject& image = Element(canvas, "ImageWithQuestStarted", {720.f, -230.f}, {100.f, 100.f}, kTop);
     AddImage(image, {1.f, 0.86f, 0.25f, 1.f}, "icon_star");
     image.SetActive(false);
     tutorials->ImageWithQuestStarted = &image;

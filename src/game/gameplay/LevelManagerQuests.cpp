@@ -91,7 +91,7 @@ void LevelManager::OnQuestBtnClick() {
     if (Prefs::Get(PrefKeys::Gas_StationTutorial) == 0 && q(0)) {
       Show(ui->StoreButton.get(), true);
       if (eng::GameObject* strip = ui->instructionPanel.get()) {
-        if (auto* image = strip->GetComponent<eng::Image>()) image->color = kRowWhite;
+        if (auto* image = strip->GetComponent<eng::Image>()) image->color = quests->stripColour;
         Show(strip->child(0), true);
       }
       if (ui->MPHMeter) ui->MPHMeter->gameObject().SetActive(true);

@@ -71,7 +71,7 @@ void StripTransparent() {
   UIManager* ui = UIManager::Instance();
   eng::GameObject* strip = ui ? ui->instructionPanel.get() : nullptr;
   if (!strip) return;
-  if (auto* image = strip->GetComponent<eng::Image>()) image->color = {1.f, 1.f, 1.f, 0.f};
+  if (auto* image = strip->GetComponent<eng::Image>()) image->color = {image->color.r, image->color.g, image->color.b, 0.f};
   SetActive(strip->child(0), false);
 }
 
@@ -154,6 +154,9 @@ void QuestsManager::QuestImage(int k) {
 
 void QuestsManager::Start() {
   if (!_referanceManager) _referanceManager = ReferenceManager::Instance();
+  if (UIManager* ui = UIManager::Instance(); ui && ui->instructionPanel) {
+    if (auto* image = ui->instructionPanel->GetComponent<eng::Image>()) stripColour = image->color;
+  }
   RebuildStartedFromStatuses();
   unlock_ = StartRoutine(questUnlockChecking());
   if (Prefs::Get(PrefKeys::Quest_Tutorial4) != 0) {

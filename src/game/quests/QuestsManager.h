@@ -46,6 +46,9 @@ class QuestsManager : public Singleton<QuestsManager> {
   bool QuestTimer = false;
 
   // Quest cycles counted toward the review prompt, kept under the key actualNumberForReview names.
+  // The instruction strip's own backdrop colour, put back when a tutorial cue that hid it ends.
+  glm::vec4 stripColour{0.f, 0.f, 0.f, 0.6f};
+
   int prefForRequestReview = 0;
   static inline std::string actualNumberForReview{PrefKeys::QuestCountForReview.key};
 

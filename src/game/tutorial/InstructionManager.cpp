@@ -94,7 +94,8 @@ eng::Routine InstructionManager::InstructionCheckingOnline() {
       ShowSimpleInstrucion(curIndex);
       if (LevelManager* level = LevelManager::Instance()) {
         if (static_cast<unsigned>(curIndex) <= 1u || Prefs::Get(PrefKeys::Quest_Tutorial3) == 1) {
-          level->checkForInstructionsFunc();
+          // Started once and left running: a restart every few seconds would cost a routine each time.
+          if (!level->_co) level->checkForInstructionsFunc();
         } else {
           level->stopCheckingInstructions();
         }
