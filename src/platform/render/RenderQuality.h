@@ -43,7 +43,7 @@ class RenderQuality : public EngineSystem {
   static float NearestScale(float scale);
 
  private:
-  GraphicsQuality quality_ = GraphicsQuality::High;
+  GraphicsQuality quality_ = GraphicsQuality::Medium;
   float scale_ = 1.f;
   bool pinned_ = false;
 };
