@@ -244,7 +244,7 @@ float CloudDensity(vec3 dir, float lod) {
   float n = 0.65 * textureLod(uClouds, uv * 0.23 + uCloudOffset.xy, far).r +
             0.35 * textureLod(uClouds, uv * 0.61 + uCloudOffset.zw, far + 1.0).r;
   float threshold = 1.0 - uCloudCover;
-  return smoothstep(threshold - 0.04, threshold + 0.2, n) * smoothstep(0.02, 0.2, dir.y);
+  return smoothstep(threshold - 0.1, threshold + 0.14, n) * smoothstep(0.02, 0.2, dir.y);
 }
 )";
 
@@ -265,7 +265,7 @@ void main() {
   float y = aDir.y;
   vec3 c = mix(uHorizon, uZenith, pow(max(y, 0.0), 0.55));
 #if CLOUDS
-  float d = CloudDensity(aDir, 2.0);
+  float d = CloudDensity(aDir, 1.0);
   float toward = max(dot(aDir, -uSunDir), 0.0);
   // Thick clouds are darker underneath; thin ones round the sun glow with its light.
   vec3 cloud = mix(uCloudLit, uCloudShade, d * d) + uSunColor * (0.35 * pow(toward, 12.0) * (1.0 - d));
