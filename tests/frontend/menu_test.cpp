@@ -115,7 +115,8 @@ TEST_F(MainMenu, GraphicsButtonsStepThroughTheChoicesStoreThemAndHandThemToTheWi
   Frame();
   const eng::RenderQuality& drawn = engine().system<eng::RenderQuality>();
   auto label = [&](const char* button) { return Obj(button)->GetComponentInChildren<eng::Text>(true)->text; };
-  // A first run draws at medium quality and full resolution, and the panel says so without storing it.
+  // A first run draws at the quality its window chose (headless: medium) and full resolution, and
+  // the panel says so without storing it.
   EXPECT_EQ(label("GraphicsQualityButton"), "GRAPHICS: MEDIUM");
   EXPECT_EQ(label("ResolutionScaleButton"), "RESOLUTION: 100%");
   EXPECT_FALSE(Prefs::HasKey("GraphicsQuality"));
@@ -148,6 +149,11 @@ TEST_F(MainMenu, GraphicsButtonsStepThroughTheChoicesStoreThemAndHandThemToTheWi
   // The stored setting is what the next scene is drawn with from its start.
   Prefs::SetInt("GraphicsQuality", 1);
   Prefs::SetFloat("ResolutionScale", 0.75f);
+  EnterMenu();
+  EXPECT_EQ(drawn.quality(), eng::GraphicsQuality::Medium);
+  EXPECT_EQ(drawn.resolutionScale(), 0.75f);
+  // Without a stored choice the window's own stays.
+  Prefs::DeleteAll();
   EnterMenu();
   EXPECT_EQ(drawn.quality(), eng::GraphicsQuality::Medium);
   EXPECT_EQ(drawn.resolutionScale(), 0.75f);

@@ -521,6 +521,7 @@ struct Renderer::Impl {
     GLsizei count = 0;
   } domes[2];  // without and with clouds
   GLint depthViewProj = -1;
+  bool depthTried = false, upscaleTried = false;
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
   GLuint worldFbo = 0, worldTex = 0, worldDepth = 0;  // the world's picture at a reduced resolution
@@ -671,6 +672,34 @@ struct Renderer::Impl {
     return true;
   }
 
+  bool EnsureDepthProgram() {
+    if (!depthTried) {
+      depthTried = true;
+      depthProgram = Link("shadow depth", "", {kDepthVertex}, {kDepthFragment});
+      if (depthProgram) {
+        depthViewProj = glGetUniformLocation(depthProgram, "uViewProj");
+      } else {
+        log::Error("Renderer: drawing without shadows");
+      }
+    }
+    return depthProgram != 0;
+  }
+
+  bool EnsureUpscaleProgram() {
+    if (!upscaleTried) {
+      upscaleTried = true;
+      upscaleProgram = Link("upscale", "", {kUpscaleVertex}, {kUpscaleFragment});
+      if (upscaleProgram) {
+        glUseProgram(upscaleProgram);
+        glUniform1i(glGetUniformLocation(upscaleProgram, "uImage"), 0);
+        glUseProgram(0);
+      } else {
+        log::Error("Renderer: drawing the world at full size");
+      }
+    }
+    return upscaleProgram != 0;
+  }
+
   // The programs of a shadow variant, built when first asked for; those without shadows when the
   // variant does not build here.
   const MeshPrograms& MeshFor(int variant) {
@@ -785,16 +814,9 @@ Renderer::~Renderer() = default;
 
 std::unique_ptr<Renderer> Renderer::Create() {
   auto impl = std::make_unique<Impl>();
-  // Only what every quality level draws is built now; the shadowed and cloudy variants wait until a
-  // frame needs them, so the menu's first frame does not wait for them.
+  // Only what every quality level draws is built now; shadows, clouds and the scaled-down picture
+  // wait until a frame needs them, so the menu's first frame does not wait for them.
   if (!BuildMeshPrograms(impl->mesh[0], 0) || !BuildSkyPrograms(impl->sky[0], false)) return nullptr;
-  impl->depthProgram = Link("shadow depth", "", {kDepthVertex}, {kDepthFragment});
-  impl->upscaleProgram = Link("upscale", "", {kUpscaleVertex}, {kUpscaleFragment});
-  if (!impl->depthProgram || !impl->upscaleProgram) return nullptr;
-  impl->depthViewProj = glGetUniformLocation(impl->depthProgram, "uViewProj");
-  glUseProgram(impl->upscaleProgram);
-  glUniform1i(glGetUniformLocation(impl->upscaleProgram, "uImage"), 0);
-  glUseProgram(0);
   for (const bool cloudy : {false, true}) {
     const std::vector<glm::vec3> dome = cloudy ? CloudyDome() : PlainDome();
     Impl::Dome& d = impl->domes[cloudy ? 1 : 0];
@@ -1134,7 +1156,7 @@ void Renderer::Draw() {
 
   std::size_t offset = 0;
   const Impl::Shadow& shadow = plan.shadow;
-  bool shadows = shadow.on && im.EnsureShadowMap(shadow.size);
+  bool shadows = shadow.on && im.EnsureDepthProgram() && im.EnsureShadowMap(shadow.size);
   if (shadow.on) {
     if (shadows) {
       im.DrawShadowMap(offset, stats_);
@@ -1170,7 +1192,7 @@ void Renderer::Draw() {
   }
 
   // A scaled-down world is drawn into a picture of its own, then stretched over the target.
-  const bool scaled = plan.worldSize != size && im.EnsureWorldTarget(plan.worldSize);
+  const bool scaled = plan.worldSize != size && im.EnsureUpscaleProgram() && im.EnsureWorldTarget(plan.worldSize);
   glBindFramebuffer(GL_FRAMEBUFFER, scaled ? im.worldFbo : static_cast<GLuint>(target));
   if (scaled) {
     glClearColor(0.f, 0.f, 0.f, 1.f);
