@@ -222,7 +222,7 @@ TEST_F(DesktopWindow, GraphicsLevelsDrawTheSunsShadowsOnlyWhereAsked) {
     std::vector<std::string> args;
     bool shadows;
   };
-  const Level levels[] = {{"low", {"--quality", "low"}, false},
+  const Level levels[] = {{"the window's own choice on a software rasteriser: low", {}, false},
                           {"medium", {"--quality", "medium"}, true},
                           {"high", {"--quality", "high"}, true},
                           {"high at half resolution", {"--quality", "high", "--resolution-scale", "0.5"}, true}};
@@ -248,6 +248,7 @@ TEST_F(DesktopWindow, GraphicsLevelsDrawTheSunsShadowsOnlyWhereAsked) {
     std::ifstream in(err);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(log.find("Renderer:"), std::string::npos) << log;
+    if (l.args.empty()) EXPECT_NE(log.find("graphics LOW until the game's setting chooses"), std::string::npos) << log;
     const auto img = eng::ReadPng(shot);
     ASSERT_TRUE(img);
     ASSERT_EQ(img->width, 960);

@@ -76,6 +76,7 @@ std::unique_ptr<DesktopApp> DesktopApp::Create(Engine& engine, const DesktopOpti
     // What the window draws until the game's setting says otherwise: shadows cost a software
     // rasteriser about as much as the rest of the frame.
     quality.Set(app->window_->softwareRenderer() ? GraphicsQuality::Low : GraphicsQuality::High, 1.f);
+    log::Debug("Window: graphics " + std::string(QualityName(quality.quality())) + " until the game's setting chooses");
   }
   EventSystem::Of(engine).SetScreenSize(glm::vec2(app->window_->size()));
   app->hook_ = std::make_unique<FrameHook>(*app);
