@@ -115,18 +115,19 @@ TEST_F(MainMenu, GraphicsButtonsStepThroughTheChoicesStoreThemAndHandThemToTheWi
   Frame();
   const eng::RenderQuality& drawn = engine().system<eng::RenderQuality>();
   auto label = [&](const char* button) { return Obj(button)->GetComponentInChildren<eng::Text>(true)->text; };
-  // A first run draws at high quality and full resolution, and the panel says so without storing it.
-  EXPECT_EQ(label("GraphicsQualityButton"), "GRAPHICS: HIGH");
+  // A first run draws at the quality its window chose (headless: medium) and full resolution, and
+  // the panel says so without storing it.
+  EXPECT_EQ(label("GraphicsQualityButton"), "GRAPHICS: MEDIUM");
   EXPECT_EQ(label("ResolutionScaleButton"), "RESOLUTION: 100%");
   EXPECT_FALSE(Prefs::HasKey("GraphicsQuality"));
   const struct {
     int stored;
     eng::GraphicsQuality drawn;
     const char* label;
-  } qualities[] = {{0, eng::GraphicsQuality::Low, "GRAPHICS: LOW"},
+  } qualities[] = {{2, eng::GraphicsQuality::High, "GRAPHICS: HIGH"},
+                   {0, eng::GraphicsQuality::Low, "GRAPHICS: LOW"},
                    {1, eng::GraphicsQuality::Medium, "GRAPHICS: MEDIUM"},
-                   {2, eng::GraphicsQuality::High, "GRAPHICS: HIGH"},
-                   {0, eng::GraphicsQuality::Low, "GRAPHICS: LOW"}};
+                   {2, eng::GraphicsQuality::High, "GRAPHICS: HIGH"}};
   for (const auto& q : qualities) {
     ASSERT_TRUE(Click("GraphicsQualityButton"));
     EXPECT_EQ(Prefs::GetInt("GraphicsQuality", -1), q.stored);
@@ -143,11 +144,16 @@ TEST_F(MainMenu, GraphicsButtonsStepThroughTheChoicesStoreThemAndHandThemToTheWi
     EXPECT_EQ(drawn.resolutionScale(), s.scale);
     EXPECT_EQ(label("ResolutionScaleButton"), s.label);
   }
-  EXPECT_EQ(drawn.quality(), eng::GraphicsQuality::Low);  // the one setting leaves the other alone
+  EXPECT_EQ(drawn.quality(), eng::GraphicsQuality::High);  // the one setting leaves the other alone
 
   // The stored setting is what the next scene is drawn with from its start.
   Prefs::SetInt("GraphicsQuality", 1);
   Prefs::SetFloat("ResolutionScale", 0.75f);
+  EnterMenu();
+  EXPECT_EQ(drawn.quality(), eng::GraphicsQuality::Medium);
+  EXPECT_EQ(drawn.resolutionScale(), 0.75f);
+  // Without a stored choice the window's own stays.
+  Prefs::DeleteAll();
   EnterMenu();
   EXPECT_EQ(drawn.quality(), eng::GraphicsQuality::Medium);
   EXPECT_EQ(drawn.resolutionScale(), 0.75f);
@@ -170,6 +176,7 @@ TEST_F(MainMenu, AStoredGraphicsValueThatIsNotOfferedIsLoggedShownAsWhatIsDrawnA
   // A click steps on from what is drawn.
   ASSERT_TRUE(Click("GraphicsQualityButton"));
   EXPECT_EQ(Prefs::GetInt("GraphicsQuality", -1), 2);
+  EXPECT_FALSE(logs.contains(eng::LogLevel::Error, "no quality level 2"));
 }
 
 TEST_F(MainMenu, LoadingBarFollowsTheLoadAndTheGameplaySceneArrives) {

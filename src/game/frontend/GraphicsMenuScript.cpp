@@ -21,9 +21,14 @@ eng::RenderQuality* QualityOfScene(const eng::GameObject& go) {
 
 }  // namespace
 
+// Until the player chooses, the window's own choice for its OpenGL stands.
 void GraphicsMenuScript::ApplyStored(eng::Engine& engine) {
-  engine.system<eng::RenderQuality>().Set(QualityOf(Prefs::Get(PrefKeys::GraphicsQuality)),
-                                          Prefs::Get(PrefKeys::ResolutionScale));
+  eng::RenderQuality& q = engine.system<eng::RenderQuality>();
+  const eng::GraphicsQuality quality =
+      Prefs::HasKey(PrefKeys::GraphicsQuality.key) ? QualityOf(Prefs::Get(PrefKeys::GraphicsQuality)) : q.quality();
+  const float scale =
+      Prefs::HasKey(PrefKeys::ResolutionScale.key) ? Prefs::Get(PrefKeys::ResolutionScale) : q.resolutionScale();
+  q.Set(quality, scale);
 }
 
 void GraphicsMenuScript::Start() {

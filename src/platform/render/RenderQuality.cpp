@@ -11,7 +11,7 @@ QualityPreset PresetFor(GraphicsQuality q) {
   switch (q) {
     case GraphicsQuality::Low: return {};
     case GraphicsQuality::Medium: return {1024, 1, 40.f, true, true};
-    case GraphicsQuality::High: return {2048, 4, 60.f, true, true};
+    case GraphicsQuality::High: return {2048, 4, 50.f, true, true};
   }
   return {};
 }

@@ -43,7 +43,7 @@ class RenderQuality : public EngineSystem {
   static float NearestScale(float scale);
 
  private:
-  GraphicsQuality quality_ = GraphicsQuality::High;
+  GraphicsQuality quality_ = GraphicsQuality::Medium;  // the window sets its own before a scene is drawn
   float scale_ = 1.f;
   bool pinned_ = false;
 };

@@ -228,69 +228,59 @@ void main() { fragColor = vec4(texture(uImage, vUv).rgb, 1.0); }
 // The sky is a dome of directions around the camera on the far plane, coloured per vertex: software
 // rasterisers shade every sky pixel each frame, and interpolating a colour is the cheapest shading
 // there is. Its rings crowd at the horizon, where the gradient changes fastest. Near the horizon it
-// turns to the fog's colour, so fogged land meets the sky without a seam. With CLOUDS the pixels
-// above the horizon look up a cloud layer too.
+// turns to the fog's colour, so fogged land meets the sky without a seam. With CLOUDS a finer dome
+// looks the cloud layer up at its vertices: soft clouds for the price of a few thousand vertices.
+const char* kCloudLookup = R"(
+// The cloud layer: a flat sheet high above, mapped from the view direction, with a tiling noise
+// texture at two scales drifting with the wind, read at mip level `lod` and up. Thin towards the
+// horizon, where it would alias.
+uniform sampler2D uClouds;
+uniform vec4 uCloudOffset;  // the two layers' drift
+uniform float uCloudCover;  // 0 clear .. 1 overcast
+float CloudDensity(vec3 dir, float lod) {
+  if (dir.y <= 0.0) return 0.0;
+  vec2 uv = dir.xz / (dir.y + 0.12);
+  float far = lod + 2.0 * (1.0 - smoothstep(0.05, 0.5, dir.y));
+  float n = 0.65 * textureLod(uClouds, uv * 0.23 + uCloudOffset.xy, far).r +
+            0.35 * textureLod(uClouds, uv * 0.61 + uCloudOffset.zw, far + 1.0).r;
+  float threshold = 1.0 - uCloudCover;
+  return smoothstep(threshold - 0.1, threshold + 0.14, n) * smoothstep(0.02, 0.2, dir.y);
+}
+)";
+
 const char* kSkyVertex = R"(
 layout(location = 0) in vec3 aDir;
 uniform mat4 uViewRotProj;  // projection times the view's rotation: the dome moves with the camera
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec4 uFogColor;  // rgb, on
-out vec3 vColor;
 #if CLOUDS
-out vec3 vDir;
-#endif
-void main() {
-  float y = aDir.y;
-  vColor = mix(uHorizon, uZenith, pow(max(y, 0.0), 0.55));
-  vColor = mix(vColor, uFogColor.rgb, uFogColor.a * (1.0 - smoothstep(0.0, 0.09, y)));
-#if CLOUDS
-  vDir = aDir;
-#endif
-  vec4 p = uViewRotProj * vec4(aDir, 1.0);
-  gl_Position = p.xyww;  // on the far plane, which never cuts it off
-}
-)";
-
-// The cloud layer: a flat sheet high above, mapped from the view direction, with a tiling noise
-// texture at two scales drifting with the wind. Thin towards the horizon, where it would alias.
-const char* kCloudLookup = R"(
-uniform sampler2D uClouds;
-uniform vec4 uCloudOffset;  // the two layers' drift
-uniform float uCloudCover;  // 0 clear .. 1 overcast
-float CloudDensity(vec3 dir) {
-  if (dir.y <= 0.0) return 0.0;
-  vec2 uv = dir.xz / (dir.y + 0.12);
-  float n = 0.65 * texture(uClouds, uv * 0.23 + uCloudOffset.xy).r + 0.35 * texture(uClouds, uv * 0.61 + uCloudOffset.zw).r;
-  float threshold = 1.0 - uCloudCover;
-  return smoothstep(threshold - 0.08, threshold + 0.3, n) * smoothstep(0.02, 0.2, dir.y);
-}
-)";
-
-const char* kSkyFragment = R"(
-in vec3 vColor;
-#if CLOUDS
-in vec3 vDir;
 uniform vec3 uCloudLit;    // the cloud's colour where the sun lights it
 uniform vec3 uCloudShade;  // and in its own shade
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 #endif
-out vec4 fragColor;
+out vec3 vColor;
 void main() {
-  vec3 c = vColor;
+  float y = aDir.y;
+  vec3 c = mix(uHorizon, uZenith, pow(max(y, 0.0), 0.55));
 #if CLOUDS
-  float d = CloudDensity(vDir);
-  if (d > 0.0) {
-    vec3 dir = normalize(vDir);
-    float toward = max(dot(dir, -uSunDir), 0.0);
-    // Thick clouds are darker underneath; thin ones round the sun glow with its light.
-    vec3 cloud = mix(uCloudLit, uCloudShade, d * d) + uSunColor * (0.35 * pow(toward, 12.0) * (1.0 - d));
-    c = mix(c, cloud, d);
-  }
+  float d = CloudDensity(aDir, 1.0);
+  float toward = max(dot(aDir, -uSunDir), 0.0);
+  // Thick clouds are darker underneath; thin ones round the sun glow with its light.
+  vec3 cloud = mix(uCloudLit, uCloudShade, d * d) + uSunColor * (0.35 * pow(toward, 12.0) * (1.0 - d));
+  c = mix(c, cloud, d);
 #endif
-  fragColor = vec4(c, 1.0);
+  vColor = mix(c, uFogColor.rgb, uFogColor.a * (1.0 - smoothstep(0.0, 0.09, y)));
+  vec4 p = uViewRotProj * vec4(aDir, 1.0);
+  gl_Position = p.xyww;  // on the far plane, which never cuts it off
 }
+)";
+
+const char* kSkyFragment = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 // The sun: a square of sky around its direction, added onto the dome; only these pixels work out
@@ -324,7 +314,7 @@ void main() {
   float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
   float disc = smoothstep(0.9985, 0.9992, s), halo = 0.25 * (s32 * s16);
 #if CLOUDS
-  float d = CloudDensity(ray);
+  float d = CloudDensity(ray, 1.0);
   disc *= 1.0 - min(d * 1.6, 1.0);
   halo *= 1.0 - 0.6 * d;
 #endif
@@ -335,25 +325,33 @@ void main() {
 // The sun's square spans 26 degrees either way: the halo is under 1% of the sun's light beyond it.
 constexpr float kSunExtent = 0.4877f;  // tan(26 degrees)
 
-// Unit directions of the dome: rings of constant elevation (degrees), closer together near the horizon.
-std::vector<glm::vec3> SkyDomeTriangles() {
-  constexpr float kRings[] = {0.f, 1.f, 2.5f, 5.f, 9.f, 15.f, 24.f, 36.f, 52.f, 70.f, 90.f};
-  constexpr int kSegments = 16;
-  auto dir = [](float elevation, int segment) {
+// Unit directions of the dome: rings of constant elevation (degrees), closer together near the
+// horizon, each of `segments` quads.
+std::vector<glm::vec3> SkyDomeTriangles(const std::vector<float>& rings, int segments) {
+  auto dir = [segments](float elevation, int segment) {
     const float e = glm::radians(elevation);
-    const float a = glm::two_pi<float>() * static_cast<float>(segment) / static_cast<float>(kSegments);
+    const float a = glm::two_pi<float>() * static_cast<float>(segment) / static_cast<float>(segments);
     return glm::vec3(std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a));
   };
   std::vector<glm::vec3> tris;
-  for (std::size_t i = 0; i + 1 < std::size(kRings); ++i) {
-    for (int k = 0; k < kSegments; ++k) {
-      const glm::vec3 a = dir(kRings[i], k), b = dir(kRings[i], k + 1);
-      const glm::vec3 c = dir(kRings[i + 1], k), d = dir(kRings[i + 1], k + 1);
+  for (std::size_t i = 0; i + 1 < rings.size(); ++i) {
+    for (int k = 0; k < segments; ++k) {
+      const glm::vec3 a = dir(rings[i], k), b = dir(rings[i], k + 1);
+      const glm::vec3 c = dir(rings[i + 1], k), d = dir(rings[i + 1], k + 1);
       tris.insert(tris.end(), {a, b, d});
-      if (kRings[i + 1] < 90.f) tris.insert(tris.end(), {a, d, c});
+      if (rings[i + 1] < 90.f) tris.insert(tris.end(), {a, d, c});
     }
   }
   return tris;
+}
+
+// The plain gradient needs few vertices; the cloudy dome's vertices are the clouds' resolution.
+std::vector<glm::vec3> PlainDome() { return SkyDomeTriangles({0.f, 1.f, 2.5f, 5.f, 9.f, 15.f, 24.f, 36.f, 52.f, 70.f, 90.f}, 16); }
+std::vector<glm::vec3> CloudyDome() {
+  std::vector<float> rings = {0.f, 1.f, 2.f, 3.f, 4.5f, 6.f};
+  while (rings.back() < 88.f) rings.push_back(std::min(rings.back() + 1.f + rings.back() * 0.14f, 90.f));
+  rings.push_back(90.f);
+  return SkyDomeTriangles(rings, 72);
 }
 
 // The program of one variant: `defines` go between the version line and the sources.
@@ -474,7 +472,7 @@ bool BuildSkyPrograms(SkyPrograms& k, bool clouds) {
   k.tried = true;
   const std::string defines = clouds ? "#define CLOUDS 1\n" : "#define CLOUDS 0\n";
   const char* cloudFn = clouds ? kCloudLookup : "";
-  k.sky = Link(clouds ? "cloudy sky" : "sky", defines, {kSkyVertex}, {cloudFn, kSkyFragment});
+  k.sky = Link(clouds ? "cloudy sky" : "sky", defines, {cloudFn, kSkyVertex}, {kSkyFragment});
   k.sun = k.sky ? Link(clouds ? "sun behind clouds" : "sun", defines, {kSunVertex}, {cloudFn, kSunFragment}) : 0;
   if (!k.sun) {
     if (k.sky) glDeleteProgram(k.sky);
@@ -517,14 +515,18 @@ void FreePrograms(std::initializer_list<GLuint> programs) {
 struct Renderer::Impl {
   MeshPrograms mesh[3];  // by shadow variant; 0 is built at the start, the others when first needed
   SkyPrograms sky[2];    // without and with clouds
-  GLuint depthProgram = 0, upscaleProgram = 0, skyVao = 0, skyVbo = 0, sunVao = 0, instanceVbo = 0;
+  GLuint depthProgram = 0, upscaleProgram = 0, sunVao = 0, instanceVbo = 0;
+  struct Dome {
+    GLuint vao = 0, vbo = 0;
+    GLsizei count = 0;
+  } domes[2];  // without and with clouds
   GLint depthViewProj = -1;
+  bool depthTried = false, upscaleTried = false;
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
   GLuint worldFbo = 0, worldTex = 0, worldDepth = 0;  // the world's picture at a reduced resolution
   glm::ivec2 worldTargetSize{0};
   GLuint cloudTex = 0;
-  GLsizei skyVertexCount = 0;
   std::size_t instanceCapacity = 0;
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   // Reused every frame so drawing does not allocate once the scene has settled.
@@ -576,9 +578,11 @@ struct Renderer::Impl {
     for (const SkyPrograms& k : sky) FreePrograms({k.sky, k.sun});
     FreePrograms({depthProgram, upscaleProgram});
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
-    if (skyVao) glDeleteVertexArrays(1, &skyVao);
+    for (const Dome& d : domes) {
+      if (d.vao) glDeleteVertexArrays(1, &d.vao);
+      if (d.vbo) glDeleteBuffers(1, &d.vbo);
+    }
     if (sunVao) glDeleteVertexArrays(1, &sunVao);
-    if (skyVbo) glDeleteBuffers(1, &skyVbo);
     if (cloudTex) glDeleteTextures(1, &cloudTex);
     FreeShadowMap();
     FreeWorldTarget();
@@ -612,7 +616,9 @@ struct Renderer::Impl {
     FreeShadowMap();
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // 16 bits: a few millimetres over the box's depth, and half the memory a software rasteriser
+    // reads at every lookup.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -664,6 +670,34 @@ struct Renderer::Impl {
     }
     worldTargetSize = size;
     return true;
+  }
+
+  bool EnsureDepthProgram() {
+    if (!depthTried) {
+      depthTried = true;
+      depthProgram = Link("shadow depth", "", {kDepthVertex}, {kDepthFragment});
+      if (depthProgram) {
+        depthViewProj = glGetUniformLocation(depthProgram, "uViewProj");
+      } else {
+        log::Error("Renderer: drawing without shadows");
+      }
+    }
+    return depthProgram != 0;
+  }
+
+  bool EnsureUpscaleProgram() {
+    if (!upscaleTried) {
+      upscaleTried = true;
+      upscaleProgram = Link("upscale", "", {kUpscaleVertex}, {kUpscaleFragment});
+      if (upscaleProgram) {
+        glUseProgram(upscaleProgram);
+        glUniform1i(glGetUniformLocation(upscaleProgram, "uImage"), 0);
+        glUseProgram(0);
+      } else {
+        log::Error("Renderer: drawing the world at full size");
+      }
+    }
+    return upscaleProgram != 0;
   }
 
   // The programs of a shadow variant, built when first asked for; those without shadows when the
@@ -780,25 +814,21 @@ Renderer::~Renderer() = default;
 
 std::unique_ptr<Renderer> Renderer::Create() {
   auto impl = std::make_unique<Impl>();
-  // Only what every quality level draws is built now; the shadowed and cloudy variants wait until a
-  // frame needs them, so the menu's first frame does not wait for them.
+  // Only what every quality level draws is built now; shadows, clouds and the scaled-down picture
+  // wait until a frame needs them, so the menu's first frame does not wait for them.
   if (!BuildMeshPrograms(impl->mesh[0], 0) || !BuildSkyPrograms(impl->sky[0], false)) return nullptr;
-  impl->depthProgram = Link("shadow depth", "", {kDepthVertex}, {kDepthFragment});
-  impl->upscaleProgram = Link("upscale", "", {kUpscaleVertex}, {kUpscaleFragment});
-  if (!impl->depthProgram || !impl->upscaleProgram) return nullptr;
-  impl->depthViewProj = glGetUniformLocation(impl->depthProgram, "uViewProj");
-  glUseProgram(impl->upscaleProgram);
-  glUniform1i(glGetUniformLocation(impl->upscaleProgram, "uImage"), 0);
-  glUseProgram(0);
-  const std::vector<glm::vec3> dome = SkyDomeTriangles();
-  impl->skyVertexCount = static_cast<GLsizei>(dome.size());
-  glGenVertexArrays(1, &impl->skyVao);
-  glGenBuffers(1, &impl->skyVbo);
-  glBindVertexArray(impl->skyVao);
-  glBindBuffer(GL_ARRAY_BUFFER, impl->skyVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dome.size() * sizeof(glm::vec3)), dome.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+  for (const bool cloudy : {false, true}) {
+    const std::vector<glm::vec3> dome = cloudy ? CloudyDome() : PlainDome();
+    Impl::Dome& d = impl->domes[cloudy ? 1 : 0];
+    d.count = static_cast<GLsizei>(dome.size());
+    glGenVertexArrays(1, &d.vao);
+    glGenBuffers(1, &d.vbo);
+    glBindVertexArray(d.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dome.size() * sizeof(glm::vec3)), dome.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+  }
   glBindVertexArray(0);
   glGenVertexArrays(1, &impl->sunVao);
   glGenBuffers(1, &impl->instanceVbo);
@@ -1126,7 +1156,7 @@ void Renderer::Draw() {
 
   std::size_t offset = 0;
   const Impl::Shadow& shadow = plan.shadow;
-  bool shadows = shadow.on && im.EnsureShadowMap(shadow.size);
+  bool shadows = shadow.on && im.EnsureDepthProgram() && im.EnsureShadowMap(shadow.size);
   if (shadow.on) {
     if (shadows) {
       im.DrawShadowMap(offset, stats_);
@@ -1162,7 +1192,7 @@ void Renderer::Draw() {
   }
 
   // A scaled-down world is drawn into a picture of its own, then stretched over the target.
-  const bool scaled = plan.worldSize != size && im.EnsureWorldTarget(plan.worldSize);
+  const bool scaled = plan.worldSize != size && im.EnsureUpscaleProgram() && im.EnsureWorldTarget(plan.worldSize);
   glBindFramebuffer(GL_FRAMEBUFFER, scaled ? im.worldFbo : static_cast<GLuint>(target));
   if (scaled) {
     glClearColor(0.f, 0.f, 0.f, 1.f);
@@ -1246,8 +1276,9 @@ void Renderer::Draw() {
       glUniform3fv(su.cloudShade, 1, glm::value_ptr(plan.cloudShade));
       glUniform3fv(su.sunDir, 1, glm::value_ptr(plan.sunDir));
       glUniform3fv(su.sunColor, 1, glm::value_ptr(plan.sunColor));
-      glBindVertexArray(im.skyVao);
-      glDrawArrays(GL_TRIANGLES, 0, im.skyVertexCount);
+      const Impl::Dome& dome = im.domes[&skyPrograms == &im.sky[1] ? 1 : 0];
+      glBindVertexArray(dome.vao);
+      glDrawArrays(GL_TRIANGLES, 0, dome.count);
       ++stats_.drawCalls;
       if (plan.drawSunDisc && glm::dot(-plan.sunDir, v.camFwd) > -0.5f) {
         // The disc and the halo are light added to the sky.

@@ -26,7 +26,7 @@ struct SkySettings {
   glm::vec3 sunColor{0.9f, 0.86f, 0.78f};
   float sunIntensity = 1.f;
   bool drawSunDisc = true;
-  float cloudCover = 0.45f;               // 0 a clear sky .. 1 overcast
+  float cloudCover = 0.5f;                // 0 a clear sky .. 1 overcast
   glm::vec3 cloudColor{1.f, 0.99f, 0.97f};  // where the sun lights them
   glm::vec3 cloudShadeColor{0.68f, 0.72f, 0.8f};  // their thick, shaded undersides
   glm::vec2 cloudWind{0.004f, 0.0015f};   // the drift of the cloud sheet per second
