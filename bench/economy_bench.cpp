@@ -15,27 +15,29 @@
 #include "economy/ShopManager.h"
 #include "foundation/PrefKeys.h"
 #include "foundation/Prefs.h"
-#include "gameplay/LevelManager.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Engine.h"
-#include "platform/vehicle/VehicleSceneManager.h"
 #include "scenario/GameHost.h"
-#include "vehicle/CarController.h"
-#include "vehicle/CarManager.h"
+#include "DrivingRig.h"
 #include "HeapCounter.h"
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-constexpr int kGameplayScene = 1;
+using bench::kFrame;
+using bench::kGameplayScene;
 constexpr int kCountDelayFrames = 320;  // the counters start 5 s after a change
 
 // The gameplay scene as the headless runner starts it, in a data folder of its own.
 class Rig {
  public:
-  Rig() {
+  // On disk (the data folder's real cost: the save is flushed before it replaces the last one) or in
+  // /dev/shm (what the purchase itself costs).
+  explicit Rig(bool onDisk = true) {
     eng::log::SetEchoToStderr(false);
-    dir_ = std::filesystem::temp_directory_path() / ("trailmoor-economy-bench-" + std::to_string(::getpid()));
+    const std::filesystem::path parent = !onDisk && std::filesystem::is_directory("/dev/shm")
+                                             ? std::filesystem::path("/dev/shm")
+                                             : std::filesystem::temp_directory_path();
+    dir_ = parent / ("trailmoor-economy-bench-" + std::to_string(::getpid()));
     scenario::HostOptions options;
     options.dataDir = dir_;
     host_ = scenario::GameHost::Create(options);
@@ -50,21 +52,6 @@ class Rig {
   bool ok() const { return ShopManager::Instance() && EconomyManager::Instance(); }
   void Frame() { host_->Tick(kFrame); }
 
-  // The player at the wheel with the gas held, as the driving bench does it.
-  bool Drive() {
-    CarManager* cars = CarManager::Instance();
-    CarController* car = cars ? cars->playerCar.get() : nullptr;
-    if (!car) return false;
-    cars->registerRCCCar(0);
-    if (LevelManager* level = LevelManager::Instance()) level->isPlayerInCar = true;
-    if (eng::VehicleSceneManager* vsm = eng::VehicleSceneManager::Instance()) vsm->RegisterPlayer(car, true, true);
-    car->canControl = true;
-    car->useFuelConsumption = false;  // the trip must not end on an empty tank during the bench
-    eng::Time::SetTimeScale(1.f);
-    car->SetInputs(1.f, 0.f, 0.f);
-    return true;
-  }
-
  private:
   std::filesystem::path dir_;
   std::unique_ptr<scenario::GameHost> host_;
@@ -73,7 +60,7 @@ class Rig {
 // One coolant can bought from the store: the cash test, the charge, the hand item and the save file
 // written to disk (encrypted, flushed and renamed over the last one).
 void BM_PurchaseWithSave(benchmark::State& state) {
-  Rig rig;
+  Rig rig(state.range(0) == 1);
   if (!rig.ok()) {
     state.SkipWithError("the gameplay scene has no shop");
     return;
@@ -86,7 +73,7 @@ void BM_PurchaseWithSave(benchmark::State& state) {
     ShopManager::Instance()->BuyMaintenanceItem(0);
   }
 }
-BENCHMARK(BM_PurchaseWithSave)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(5);
+BENCHMARK(BM_PurchaseWithSave)->ArgName("disk")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(5);
 
 // Heap allocations of a frame in which both counters count (one unit a frame), on foot.
 void BM_CountingFrameAllocations(benchmark::State& state) {
@@ -111,24 +98,26 @@ BENCHMARK(BM_CountingFrameAllocations)->Iterations(2000);
 
 // Driving while both counters count: the economy's per-frame work on top of the driving scene.
 void BM_DrivingWhileCounting(benchmark::State& state) {
-  Rig rig;
-  if (!rig.ok() || !rig.Drive()) {
+  bench::DrivingRig rig;
+  if (!rig.ok()) {
     state.SkipWithError("the gameplay scene has no player car");
     return;
   }
-  for (int i = 0; i < 600; ++i) rig.Frame();  // up to speed
+  for (int i = 0; i < 600; ++i) rig.Drive();  // up to cruising speed
   EconomyManager::Instance()->AddAmount(1000000, 1000000, false, false);
-  for (int i = 0; i < kCountDelayFrames; ++i) rig.Frame();
+  for (int i = 0; i < kCountDelayFrames; ++i) rig.Drive();
+  const int before = EconomyManager::Instance()->currentGain;
   std::uint64_t heap = 0;
   for (auto _ : state) {
     const std::uint64_t h = bench::HeapAllocations();
-    rig.Frame();
+    rig.Drive();
     heap += bench::HeapAllocations() - h;
   }
   state.counters["x_realtime"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kFrame, benchmark::Counter::kIsRate);
   state.counters["heap/frame"] = benchmark::Counter(static_cast<double>(heap), benchmark::Counter::kAvgIterations);
-  state.counters["kmh"] = CarManager::Instance()->playerCar->speed;
+  state.counters["kmh"] = rig.car().speed;
+  state.counters["counted"] = EconomyManager::Instance()->currentGain - before;
 }
 BENCHMARK(BM_DrivingWhileCounting)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(5);
 

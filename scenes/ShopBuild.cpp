@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "economy/EconomyManager.h"
+#include "economy/GameTest.h"
 #include "economy/MoveWithTween.h"
 #include "economy/ShopManager.h"
 #include "foundation/ReferenceManager.h"
@@ -163,7 +164,7 @@ void BuildStore(GameObject& canvas, const GameplayValues& values, GameplayScene&
       if (tab == 2) OnClick<ShopManager>(buy, [p](ShopManager& shop) { shop.BuyCampItem(p); });
       if (tab == 0 && r == 2) {
         GameObject& info = *row.child(1);
-        ui.gasoline_Filler = &FillBar(info, "CanFill", {0.f, -36.f}, {280.f, 12.f}, kFuelColor, kBottom, 0.f);
+        ui.gasoline_Filler = &FillBar(info, "CanFill", {0.f, 0.f}, {280.f, 8.f}, kFuelColor, kBottom, 0.f);
       }
     }
   }
@@ -248,6 +249,20 @@ void BuildUpgrades(GameObject& canvas, const GameplayValues& values, GameplaySce
   }
 }
 
+// ---- the developer's cash and XP buttons: hidden at start unless the scene sets isTest
+
+void BuildTestPanel(GameObject& canvas) {
+  GameObject& panel = Element(canvas, "GameTest", {40.f, 420.f}, {260.f, 200.f}, kBottomLeft);
+  GameTest& test = panel.AddComponent<GameTest>();
+  test.isTest = false;
+  GameObject& buttons = Stretched(panel, "TestingObjects");
+  OnClick<EconomyManager>(Button(buttons, "AddXP", "+100 XP", {0.f, 50.f}, {240.f, 80.f}),
+                          [](EconomyManager& e) { e.AddXP(100); });
+  OnClick<EconomyManager>(Button(buttons, "AddCash", "+100 CASH", {0.f, -50.f}, {240.f, 80.f}),
+                          [](EconomyManager& e) { e.AddCash(100); });
+  test.testingObjects = &buttons;
+}
+
 // ---- the playing screen's buttons
 
 void WirePlayingScreen(UIManager& ui) {
@@ -262,6 +277,7 @@ void BuildShop(GameObject& canvas, const GameplayValues& values, GameplayScene& 
   BuildStore(canvas, values, s);
   BuildUpgrades(canvas, values, s);
   BuildEconomy(canvas, s);
+  BuildTestPanel(canvas);
   WirePlayingScreen(*s.ui);
 }
 

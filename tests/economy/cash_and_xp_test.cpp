@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "EconomyFixture.h"
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "economy/GameTest.h"
 #include "platform/ui/Image.h"
 
 namespace {
@@ -56,6 +61,23 @@ TEST_F(Economy, AGainCountsUpAndFillsTheXPBar) {
   EXPECT_FLOAT_EQ(Ui().xpFillBar->fillAmount, 0.25f);
 }
 
+TEST_F(Economy, TheCounterMovesOneUnitAFrameEvenWhenFramesAreLong) {
+  StartGameplay();
+  Money().AddAmount(5, 0, false, false);
+  std::vector<int> shown;
+  for (int i = 0; i < 70; ++i) {
+    engine().Tick(0.1);
+    shown.push_back(std::stoi(TextOf(Ui().gamePlayCoinsText)));
+  }
+  int moves = 0;
+  for (std::size_t i = 1; i < shown.size(); ++i) {
+    EXPECT_LE(std::abs(shown[i] - shown[i - 1]), 1) << "frame " << i;
+    if (shown[i] != shown[i - 1]) ++moves;
+  }
+  EXPECT_GE(moves, 5) << "five units, one a frame";
+  EXPECT_EQ(shown.back(), 405);
+}
+
 TEST_F(Economy, ANothingChangeHidesBothLabelsAndStoresTheSame) {
   StartGameplay();
   Money().AddAmount(0, 0, false, false);
@@ -102,6 +124,24 @@ TEST_F(Economy, AddCashAndAddXPChangeTheStoreWithoutALabel) {
   EXPECT_EQ(Prefs::Get(PrefKeys::currentXPs), 100);
   EXPECT_FALSE(Money().cashAnimObj->activeSelf());
   EXPECT_FALSE(Money().xpAnimObj->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Economy, TheTestPanelShowsOnlyWhenTheSceneAsksForIt) {
+  StartGameplay();
+  GameTest* test = engine().FindObjectOfType<GameTest>(true);
+  ASSERT_NE(test, nullptr);
+  EXPECT_FALSE(test->gameObject().activeSelf()) << "isTest is off in the shipped scene";
+  test->isTest = true;
+  test->Start();
+  ASSERT_TRUE(test->gameObject().activeSelf());
+  ASSERT_TRUE(Click(test->testingObjects->FindChild("AddCash")));
+  ASSERT_TRUE(Click(test->testingObjects->FindChild("AddXP")));
+  EXPECT_EQ(Cash(), 500);
+  EXPECT_EQ(Prefs::Get(PrefKeys::currentXPs), 100);
 }
 
 }  // namespace

@@ -170,6 +170,21 @@ TEST_F(Store, ACanPutsItInTheHandAndClosesTheStore) {
   EXPECT_FLOAT_EQ(eng::Time::timeScale(), 1.f);
 }
 
+TEST_F(Store, BuyingACanFromTheCarPutsThePlayerOutWithTheCanInHand) {
+  StartGameplay();
+  Prefs::Set(PrefKeys::Car_Tutorials, 1);
+  Cars().registerRCCCar(0);
+  ASSERT_TRUE(Level().isPlayerInCar);
+  OpenStore();
+  ASSERT_TRUE(Buy(0, 0));
+  Run(0.5);
+  EXPECT_FALSE(Level().isPlayerInCar);
+  EXPECT_EQ(Cash(), 360);
+  EXPECT_TRUE(Refs().PickUpObjects->child(0)->activeSelf());
+  EXPECT_TRUE(Refs().FpsCanvas->activeSelf());
+  EXPECT_FLOAT_EQ(eng::Time::timeScale(), 1.f);
+}
+
 TEST_F(Store, TheKnifeMovesTheHuntingLessonOnEvenWhenItCannotBePaid) {
   StartGameplay();
   Prefs::Set(PrefKeys::Hunt_Tutorial, 0);

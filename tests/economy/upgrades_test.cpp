@@ -7,6 +7,7 @@
 #include "EconomyFixture.h"
 #include "platform/log/Log.h"
 #include "vehicle/CheckUpgradesScript.h"
+#include "vehicle/TurboSystem.h"
 
 namespace {
 
@@ -192,6 +193,38 @@ TEST_F(Upgrades, TheArrowOpensThePanelAndTheCloserPutsTheArrowBack) {
   EXPECT_FALSE(Ui().UperWalaPoweUpsPanel->activeSelf());
   EXPECT_FALSE(Ui().FullScreenTouch->activeSelf());
   EXPECT_TRUE(Ui().NechyWalaArrow->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// The turbo below its threshold: boosted for its duration, one frame back at the original torque,
+// then boosted again; at or above the threshold the original torque stays.
+TEST_F(Upgrades, TheTurboBoostsBelowItsSpeedInBurstsAndNeverAbove) {
+  StartGameplay();
+  CarController& car = Car();
+  const float original = car.engineTorque;
+  TurboSystem& turbo = car.gameObject().AddComponent<TurboSystem>();
+  turbo.carController = &car;
+  turbo.speedThreshold = 1000.f;  // the standing car is below it
+  Frame();
+  EXPECT_FLOAT_EQ(car.engineTorque, 2.f * original);
+  Run(2.9);
+  EXPECT_FLOAT_EQ(car.engineTorque, 2.f * original);
+  int dropped = 0;
+  for (int i = 0; i < 30; ++i) {
+    Frame();
+    if (car.engineTorque == original) ++dropped;
+  }
+  EXPECT_EQ(dropped, 1) << "one frame at the original torque, then the next burst";
+  EXPECT_FLOAT_EQ(car.engineTorque, 2.f * original);
+
+  turbo.speedThreshold = -1.f;  // now the car is above it
+  Frame();
+  EXPECT_FLOAT_EQ(car.engineTorque, original);
+  Run(4.0);
+  EXPECT_FLOAT_EQ(car.engineTorque, original);
 }
 
 }  // namespace

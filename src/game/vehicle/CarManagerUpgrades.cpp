@@ -8,7 +8,6 @@
 #include "economy/ShopLinks.h"
 #include "foundation/PrefKeys.h"
 #include "foundation/Prefs.h"
-#include "foundation/PrefsAndLoadingConstants.h"
 #include "foundation/UIManager.h"
 #include "gameplay/LevelManager.h"
 #include "platform/log/Log.h"
