@@ -18,6 +18,7 @@
 #include "scenes/HudBuild.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/PanelsBuild.h"
+#include "scenes/QuestBuild.h"
 #include "scenes/ShopBuild.h"
 #include "scenes/UiBuild.h"
 #include "scenes/world/RoadBuild.h"
@@ -211,7 +212,6 @@ void BuildPanels(const ui::UiLayers& layers, const GameplayValues& values, Gamep
 
   ui.tutorialUIPanel = &Stretched(panels, "TutorialUIPanel");
   ui.tutorialUIPanel->SetActive(false);
-  ui.tutorialCompletePanel = &Panel(panels, "TutorialCompletePanel", "TUTORIAL COMPLETE");
   for (auto [field, name] : {std::pair{&ui.QuestCompletePanel, "QuestCompletePanel"},
                              std::pair{&ui.QuestCompletePanel_Hunger, "QuestCompletePanel_Hunger"}}) {
     GameObject& p = Panel(panels, name, "QUEST COMPLETE");
@@ -221,31 +221,6 @@ void BuildPanels(const ui::UiLayers& layers, const GameplayValues& values, Gamep
     *field = &p;
   }
 
-  GameObject& quests = Panel(panels, "QuestPanel", "QUESTS");
-  GameObject& list = Element(quests, "Scroll", {0.f, -60.f}, {1500.f, 800.f});
-  GameObject& content = Stretched(list, "Content");
-  refs.questContentParent = content.GetComponent<eng::RectTransform>();
-  for (int q = 0; q < 6; ++q) {
-    eng::Button& row = Button(content, "Quest" + std::to_string(q), "", {0.f, -60.f - 125.f * static_cast<float>(q)},
-                              {1400.f, 110.f}, kTop);
-    Label(row.gameObject(), "Title", "", {40.f, 0.f}, {900.f, 80.f}, kLeft);
-    Label(row.gameObject(), "State", "", {-40.f, 0.f}, {300.f, 80.f}, kRight);
-  }
-  Button(quests, "CloseButton", "X", {-40.f, -40.f}, {90.f, 90.f}, kTopRight);
-  ui.QuestPanel = &quests;
-
-  GameObject& questPopUp = Panel(panels, "QuestPopUpPanel", "NEW QUEST");
-  ui.Quest_Text = &Label(questPopUp, "QuestText", "", {0.f, 40.f}, {1200.f, 160.f}, kCenter, 44.f);
-  for (int i = 0; i < 2; ++i) {
-    eng::Button& b = Button(questPopUp, i == 0 ? "StartButton" : "LaterButton", i == 0 ? "START" : "LATER",
-                            {i == 0 ? -160.f : 160.f, -200.f});
-    ui.quest_Btns.push_back(&b);
-  }
-  ui.Quest_Pop_Up_Panel = &questPopUp;
-  ui.locked_Imgs = {"quest_refuel_locked", "quest_hunt_locked", "quest_oil_locked", "quest_coolant_locked",
-                    "quest_camp_locked"};
-  ui.unlocked_Imgs = {"quest_refuel", "quest_hunt", "quest_oil", "quest_coolant", "quest_camp"};
-
   GameObject& camp = Panel(panels, "CampSleepPanel", "");
   camp.GetComponent<eng::Image>()->color = {0.f, 0.f, 0.f, 128.f / 255.f};
   ui.CampSleepPanel = &camp;
@@ -253,6 +228,9 @@ void BuildPanels(const ui::UiLayers& layers, const GameplayValues& values, Gamep
 
   BuildWelcomeBack(*layers.hints, ui);
   BuildMoreGames(panels, ui);
+  // The quest panel, its pop-up and the completion panel (scenes/QuestBuild.cpp), over the
+  // welcome-back banner that may still be up when they open.
+  BuildQuestUi(layers, s);
 }
 
 }  // namespace
@@ -272,6 +250,7 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   s.playerCar = &BuildCar(root, refs, values.car);
   s.carManager->playerCar = s.playerCar;
   BuildWorld(root, refs);
+  BuildDayAndNight(s);
   // The endless road: four recycled chunks; a bad value is reported by name and leaves the road out.
   s.road = BuildRoad(engine, root, *s.carManager);
 

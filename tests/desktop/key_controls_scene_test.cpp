@@ -94,6 +94,8 @@ class KeyControls : public gameplay_test::Gameplay {
   // Seated with the car lesson done, a full tank.
   void SitInAfterTheLesson() {
     Prefs::Set(PrefKeys::Car_Tutorials, 1);
+    // Past the refuel lesson too: its quest offer hides the pedals until the quest is taken.
+    Prefs::Set(PrefKeys::Gas_StationTutorial, 1);
     Cars().registerRCCCar(0);
     ASSERT_TRUE(Level().isPlayerInCar);
     Car().fuelTank = Car().fuelTankCapacity;

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <optional>
 #include <vector>
 
 #include "desktop/XvfbDisplay.h"
@@ -27,6 +28,11 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+
+// Boxes (x0, y0, x1, y1) of the smoke scene's driving frame at 960x540: the asphalt beside the car
+// that the car's shadow falls on, and sunlit asphalt on its other side, far from any caster.
+constexpr int kShadeBox[4] = {402, 370, 420, 425};
+constexpr int kVergeBox[4] = {590, 495, 630, 530};
 
 std::string FindXvfb() {
   for (const char* p : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"}) {
@@ -200,13 +206,74 @@ TEST_F(DesktopWindow, DrivingSceneShowsSkyRoadAndHud) {
   EXPECT_LT(refuel[2], 120);
 }
 
+// The same driving frame at each graphics level: the sun's shadow darkens the ground beside the car
+// only where there are shadows, the sunlit road and the UI look the same at every level, and a
+// world drawn at half resolution still fills the window under a UI at full size.
+TEST_F(DesktopWindow, GraphicsLevelsDrawTheSunsShadowsOnlyWhereAsked) {
+  struct Level {
+    const char* name;
+    std::vector<std::string> args;
+    bool shadows;
+  };
+  const Level levels[] = {{"the window's own choice on a software rasteriser: low", {}, false},
+                          {"medium", {"--quality", "medium"}, true},
+                          {"high", {"--quality", "high"}, true},
+                          {"high at half resolution", {"--quality", "high", "--resolution-scale", "0.5"}, true}};
+  // Mean brightness of a box of the picture.
+  auto mean = [](const eng::RgbaImage& img, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const std::uint8_t* p = Pixel(img, x, y);
+        sum += p[0] + p[1] + p[2];
+      }
+    }
+    return sum / (3.0 * (x1 - x0) * (y1 - y0));
+  };
+  std::optional<double> litShade, litVerge;
+  for (const Level& l : levels) {
+    SCOPED_TRACE(l.name);
+    const fs::path shot = dir_ / "level.png";
+    const std::string err = (dir_ / "stderr.txt").string();
+    std::vector<std::string> args = {"--smoke", "--frames", "10", "--size", "960x540", "--screenshot", shot.string()};
+    args.insert(args.end(), l.args.begin(), l.args.end());
+    ASSERT_EQ(RunGame(args, true, err), 0);
+    std::ifstream in(err);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(log.find("Renderer:"), std::string::npos) << log;
+    if (l.args.empty()) EXPECT_NE(log.find("graphics LOW until the game's setting chooses"), std::string::npos) << log;
+    const auto img = eng::ReadPng(shot);
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img->width, 960);
+    const double shade = mean(*img, kShadeBox[0], kShadeBox[1], kShadeBox[2], kShadeBox[3]);
+    const double verge = mean(*img, kVergeBox[0], kVergeBox[1], kVergeBox[2], kVergeBox[3]);
+    if (!l.shadows) {
+      litShade = shade;
+      litVerge = verge;
+      continue;
+    }
+    ASSERT_TRUE(litShade);
+    EXPECT_LT(shade, *litShade * 0.8) << "no shadow beside the car";
+    EXPECT_NEAR(verge, *litVerge, *litVerge * 0.06) << "the sunlit road changed";
+    const std::uint8_t* refuel = Pixel(*img, 470, 497);  // the yellow button, drawn over the world
+    EXPECT_GT(refuel[0], 200);
+    EXPECT_GT(refuel[1], 150);
+    EXPECT_LT(refuel[2], 120);
+  }
+}
+
 TEST_F(DesktopWindow, TheUiThroughItsCachedLayerLooksAsDrawnStraightOn) {
   // The smoke scene with the UI laid over the world from its layer, and with the UI drawn onto the
   // window directly. The world moves on between the runs, so only the insides of opaque controls are
-  // compared: there the two may differ by the rounding of 8-bit colour alone.
+  // compared: there the two may differ by the rounding of 8-bit colour alone. The pedals let a
+  // little of the world through, so no shadows are drawn: the sunlit grass behind them is the same
+  // wherever the car has got to.
   const fs::path layered = dir_ / "layered.png", direct = dir_ / "direct.png";
-  ASSERT_EQ(RunGame({"--smoke", "--frames", "10", "--size", "960x540", "--screenshot", layered.string()}), 0);
-  ASSERT_EQ(RunGame({"--smoke", "--frames", "10", "--size", "960x540", "--no-ui-cache", "--screenshot", direct.string()}),
+  ASSERT_EQ(RunGame({"--smoke", "--frames", "10", "--size", "960x540", "--quality", "low", "--screenshot",
+                     layered.string()}),
+            0);
+  ASSERT_EQ(RunGame({"--smoke", "--frames", "10", "--size", "960x540", "--quality", "low", "--no-ui-cache",
+                     "--screenshot", direct.string()}),
             0);
   const auto a = eng::ReadPng(layered), b = eng::ReadPng(direct);
   ASSERT_TRUE(a && b);

@@ -206,7 +206,11 @@ void LevelManager::TogglePlayerControlUI(bool _PlayerControlVisible, bool _isCro
 
 // ------------------------------------------------------------------ instruction reminders
 
-void LevelManager::checkForInstructionsFunc() { _co = StartRoutine(CheckForInstructions()); }
+// One reminder routine at a time: the instruction watchdog asks for it every few seconds.
+void LevelManager::checkForInstructionsFunc() {
+  if (_co) StopRoutine(_co);
+  _co = StartRoutine(CheckForInstructions());
+}
 
 void LevelManager::stopCheckingInstructions() {
   if (_co) StopRoutine(_co);
@@ -452,17 +456,6 @@ void LevelManager::CheckIfAdvertisementTime() {
   }
 }
 
-void LevelManager::OnQuestBtnClick() {
-  ClickSound();
-  UIManager* ui = _UIManager.get();
-  if (!ui || !ui->QuestPanel) {
-    eng::log::Error("LevelManager: the scene has no quest panel");
-    return;
-  }
-  TogglePlayerControlUI(false, false, true);
-  SetActive(ui->QuestPanel, true);
-}
-
 // ------------------------------------------------------------------ inspection
 
 void LevelManager::Reflect(eng::Reflector<LevelManager>& r) {
@@ -528,7 +521,9 @@ void LevelManager::Reflect(eng::Reflector<LevelManager>& r) {
       .op("More_Games_Panel_Open", &L::More_Games_Panel_Open)
       .op("ShowRewardedVideo", &L::ShowRewardedVideo)
       .op("CheckIfAdvertisementTime", &L::CheckIfAdvertisementTime)
+      .op("OnQuestBtn", &L::OnQuestBtn)
       .op("OnQuestBtnClick", &L::OnQuestBtnClick)
+      .op("OnQuestCloseBtnClick", &L::OnQuestCloseBtnClick)
       .op("ShowRewardedVideoToRepairCar", &L::ShowRewardedVideoToRepairCar)
       .op("ShowRewardedVideoForForUpgradingSpeed", &L::ShowRewardedVideoForForUpgradingSpeed)
       .op("ShowRewardedVideoForForUpgradingHandling", &L::ShowRewardedVideoForForUpgradingHandling)

@@ -88,8 +88,12 @@ class LevelManager : public Singleton<LevelManager> {
   // Shows a due, loaded interstitial (or asks for one at most every 15 counted seconds). The
   // one-second interstitial timer that makes one due comes with the advert work.
   void CheckIfAdvertisementTime();
-  // Freezes play and shows UIManager.QuestPanel; its contents and closing come with the quest work.
+  // ---- the quest panel (LevelManagerQuests.cpp)
+  // Pointer-down on the quest button: asks the car manager to open the panel once the car is slow.
+  void OnQuestBtn();
+  // Opens the quest panel with every row showing its quest's state, and freezes play.
   void OnQuestBtnClick();
+  void OnQuestCloseBtnClick();
   // The repair video of the low-health pop-up and the upgrade panel's video buttons. Until the
   // advert work brings their flows they go to PendingRewardedVideo, which refuses.
   void ShowRewardedVideoToRepairCar(bool _isRepair);

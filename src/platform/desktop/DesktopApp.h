@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -17,6 +18,7 @@
 
 #include "platform/desktop/UiPainter.h"
 #include "platform/desktop/Window.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/Renderer.h"
 
 namespace eng {
@@ -37,6 +39,9 @@ struct DesktopOptions {
   bool audio = true;
   bool uiLayerCache = true;       // off: the UI is drawn straight onto the window every frame
   bool glThread = true;           // off: OpenGL on the game's thread, each frame shown before the next
+  // Set: this run draws at that quality or resolution scale whatever the game's setting says (for measuring).
+  std::optional<GraphicsQuality> quality;
+  std::optional<float> resolutionScale;
   std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
 };
 
