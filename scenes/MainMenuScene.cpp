@@ -42,7 +42,7 @@ eng::AudioSource& Source(GameObject& parent, const char* name, const char* clip,
 void BuildGraphicsSwitches(GameObject& settings, glm::vec2 at) {
   using namespace ui;
   auto& graphics = settings.AddComponent<GraphicsMenuScript>();
-  const glm::vec2 size{380.f, 100.f}, below{0.f, -130.f};
+  const glm::vec2 size{360.f, 100.f}, below{0.f, -130.f};
   eng::Button& quality = Button(settings, "GraphicsQualityButton", "GRAPHICS", at, size);
   eng::Button& resolution = Button(settings, "ResolutionScaleButton", "RESOLUTION", at + below, size);
   graphics.qualityText = quality.gameObject().GetComponentInChildren<eng::Text>(true);
@@ -54,8 +54,8 @@ void BuildGraphicsSwitches(GameObject& settings, glm::vec2 at) {
 void BuildSettingsPanel(GameObject& settings, MainMenuScript& menu) {
   using namespace ui;
   BuildSoundSwitches(settings, {-420.f, 100.f});
-  BuildGraphicsSwitches(settings, {-25.f, 100.f});  // between the sound switches and the key hints
-  eng::Button& back = Button(settings, "BackButton", "BACK", {-420.f, -200.f});
+  BuildGraphicsSwitches(settings, {-420.f, -160.f});  // under the sound switches, left of the key hints
+  eng::Button& back = Button(settings, "BackButton", "BACK", {-420.f, -400.f});
   OnClick(back, menu, &MainMenuScript::CloseSettings);
   KeyHints(settings, kKeyHintsTop);
 }
