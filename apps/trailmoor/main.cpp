@@ -2,7 +2,7 @@
 //
 //   trailmoor [--data-dir DIR] [--fullscreen] [--offline] [--scenario FILE] [--frames N]
 //             [--screenshot PATH] [--seed N]
-//   debug and measuring: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--no-ui-cache] [--no-gl-thread] [--stats]
+//   debug and measuring: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--no-ui-cache] [--no-gl-thread] [--fixed-step] [--stats]
 //          [--quality low|medium|high] [--resolution-scale 0.5|0.75|1]
 //
 // --scenario runs a scenario file (the language of trailmoor-sim) in the window, with one more
@@ -41,7 +41,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: trailmoor [--data-dir DIR] [--fullscreen] [--offline] [--scenario FILE] [--frames N]\n"
     "                 [--screenshot PATH] [--seed N]\n"
-    "       debug: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--no-ui-cache] [--no-gl-thread] [--stats]\n"
+    "       debug: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--no-ui-cache] [--no-gl-thread] [--fixed-step] [--stats]\n"
     "              [--quality low|medium|high] [--resolution-scale 0.5|0.75|1]\n";
 
 struct Options {
@@ -120,6 +120,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       o.desktop.uiLayerCache = false;
     } else if (arg == "--no-gl-thread") {
       o.desktop.glThread = false;
+    } else if (arg == "--fixed-step") {
+      o.desktop.fixedFrameSeconds = 1.0 / 60.0;
     } else if (arg == "--msaa") {
       auto v = value();
       auto n = v ? ParseNumber<int>(*v) : std::nullopt;

@@ -264,16 +264,16 @@ TEST_F(DesktopWindow, GraphicsLevelsDrawTheSunsShadowsOnlyWhereAsked) {
 
 TEST_F(DesktopWindow, TheUiThroughItsCachedLayerLooksAsDrawnStraightOn) {
   // The smoke scene with the UI laid over the world from its layer, and with the UI drawn onto the
-  // window directly. The world moves on between the runs, so only the insides of opaque controls are
-  // compared: there the two may differ by the rounding of 8-bit colour alone. The pedals let a
-  // little of the world through, so no shadows are drawn: the sunlit grass behind them is the same
-  // wherever the car has got to.
+  // window directly. Both runs step the game by whole frames, so the world behind is the same however
+  // busy the machine; only the insides of controls are compared: there the two may differ by the
+  // rounding of 8-bit colour alone. The pedals let a little of the world through, so no shadows are
+  // drawn: their edges would move with any difference in the car's place.
   const fs::path layered = dir_ / "layered.png", direct = dir_ / "direct.png";
-  ASSERT_EQ(RunGame({"--smoke", "--frames", "10", "--size", "960x540", "--quality", "low", "--screenshot",
-                     layered.string()}),
+  ASSERT_EQ(RunGame({"--smoke", "--frames", "10", "--fixed-step", "--size", "960x540", "--quality", "low",
+                     "--screenshot", layered.string()}),
             0);
-  ASSERT_EQ(RunGame({"--smoke", "--frames", "10", "--size", "960x540", "--quality", "low", "--no-ui-cache",
-                     "--screenshot", direct.string()}),
+  ASSERT_EQ(RunGame({"--smoke", "--frames", "10", "--fixed-step", "--size", "960x540", "--quality", "low",
+                     "--no-ui-cache", "--screenshot", direct.string()}),
             0);
   const auto a = eng::ReadPng(layered), b = eng::ReadPng(direct);
   ASSERT_TRUE(a && b);

@@ -322,7 +322,7 @@ void DesktopApp::Run(const std::function<void(double)>& tick, const std::functio
     const auto start = Clock::now();
     double dt = first ? 1.0 / 60.0 : std::chrono::duration<double>(start - last).count();
     first = false;
-    dt = std::clamp(dt, 0.0, options_.maxFrameSeconds);
+    dt = options_.fixedFrameSeconds > 0.0 ? options_.fixedFrameSeconds : std::clamp(dt, 0.0, options_.maxFrameSeconds);
     last = start;
     lastDelta_ = dt;
     input_->Update(static_cast<float>(dt), engine_.system<TouchControls>());
