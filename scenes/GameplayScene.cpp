@@ -12,6 +12,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "quests/QuestsManager.h"
 #include "scenes/CarBuild.h"
 #include "scenes/DrivingControlsBuild.h"
@@ -121,9 +122,17 @@ CarController& BuildCar(GameObject& root, ReferenceManager& refs, const Gameplay
   controller.maxAcceleration = tune.maxAcceleration;
   controller.maximumDamage = tune.maximumDamage;
   controller.minimumCollisionForce = tune.minimumCollisionForce;
+  // Two spot lights down the road ahead, a little dipped, so the road is lit at night.
   GameObject& lights = Child(car, "HeadLights", {0.f, 0.6f, 2.2f});
-  for (const char* name : {"HeadLight_L", "HeadLight_R"}) {
-    GameObject& light = Child(lights, name);
+  for (auto [name, x] : {std::pair{"HeadLight_L", -0.62f}, std::pair{"HeadLight_R", 0.62f}}) {
+    GameObject& light = Child(lights, name, {x, 0.f, 0.f});
+    light.transform().SetLocalRotation(glm::angleAxis(glm::radians(6.f), glm::vec3(1.f, 0.f, 0.f)));
+    auto& beam = light.AddComponent<eng::Light>();
+    beam.type = eng::LightType::Spot;
+    beam.color = {1.f, 0.95f, 0.82f, 1.f};
+    beam.intensity = 2.2f;
+    beam.range = 45.f;
+    beam.spotAngle = 50.f;
     light.SetActive(false);
     refs.HeadLights.push_back(&light);
   }

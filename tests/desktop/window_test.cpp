@@ -300,6 +300,41 @@ TEST_F(DesktopWindow, TheUiThroughItsCachedLayerLooksAsDrawnStraightOn) {
   }
 }
 
+TEST_F(DesktopWindow, AtNightTheHeadlightsLightTheRoadAhead) {
+  // The same drive at midnight twice from fresh data, once with the headlights switched on: the road
+  // a few metres ahead of the car must be clearly brighter with them.
+  auto drive = [&](bool lights, const std::string& name) {
+    const fs::path shot = dir_ / (name + ".png");
+    const fs::path script = dir_ / (name + ".scn");
+    std::ofstream(script) << "start\nset Car_Tutorials int 1\nset Gas_StationTutorial int 1\n"
+                          << "set Movement_Tutorial int 1\nset WelcomeBack int 1\nset carFuel float 60\nrestart\n"
+                          << "set-field ref.DayAndNightController:timeMultiplier 0\n"
+                          << "set-field ref.DayAndNightController:currentTime 0\n"
+                          << "call RoadGenerator.DeleteObstacles\nwalk-to name:DriverDoor\nuse name:DriverDoor\nwait 3\n"
+                          << (lights ? "call CarManager.Lights\n" : "") << "frames 2\nscreenshot " << shot.string()
+                          << "\n";
+    fs::remove_all(dir_ / "data");
+    EXPECT_EQ(RunGame({"--scenario", script.string(), "--size", "960x540", "--quality", "low"}), 0);
+    return eng::ReadPng(shot);
+  };
+  const auto dark = drive(false, "dark"), lit = drive(true, "lit");
+  ASSERT_TRUE(dark && lit);
+  auto brightness = [&](const eng::RgbaImage& img) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 215; y < 250; ++y) {
+      for (int x = 440; x < 520; ++x) {
+        const std::uint8_t* p = Pixel(img, x, y);
+        sum += p[0] + p[1] + p[2];
+        ++n;
+      }
+    }
+    return sum / (3.0 * n);
+  };
+  const double off = brightness(*dark), on = brightness(*lit);
+  EXPECT_GT(on, off + 25.0) << "road ahead: " << off << " without the headlights, " << on << " with them";
+}
+
 TEST_F(DesktopWindow, ScenarioRunsInTheWindowWithScreenshots) {
   const fs::path script = dir_ / "look.scn";
   std::ofstream(script) << "menu\nframes 3\nscreenshot " << (dir_ / "a.png").string() << "\nframes 2\n"
