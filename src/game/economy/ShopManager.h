@@ -13,6 +13,9 @@ class ShopManager : public Singleton<ShopManager> {
   std::vector<WeaponShopItem> weaponItems;            // by position: 0 knife, 1 blowgun, 2 crossbow, 3 shotgun, 4 rifle
   std::vector<CampShopItem> campItems;                // one camp
 
-  // The catalogue lists are records, which the inspector does not show field by field.
-  static void Reflect(eng::Reflector<ShopManager>& r) {}
+  static void Reflect(eng::Reflector<ShopManager>& r) {
+    r.field("maintenanceItems", &ShopManager::maintenanceItems)
+        .field("weaponItems", &ShopManager::weaponItems)
+        .field("campItems", &ShopManager::campItems);
+  }
 };

@@ -21,7 +21,8 @@ class QuestsManager : public Singleton<QuestsManager> {
   void Start() override;
 
   static void Reflect(eng::Reflector<QuestsManager>& r) {
-    r.field("prefForRequestReview", &QuestsManager::prefForRequestReview)
+    r.field("Quests", &QuestsManager::Quests)
+        .field("prefForRequestReview", &QuestsManager::prefForRequestReview)
         .field("actualNumberForReview", &QuestsManager::actualNumberForReview);
   }
 };
