@@ -269,9 +269,11 @@ TEST_F(LanguageTest, ObjectStateProperties) {
       "expect name:Shop/0:color == rgba(255,0,0,255)\n"
       "set-field name:Shop/0:color rgba(0,128,255,64)\n"
       "expect name:Shop/0:color == rgba(0,128,255,64)\n"
-      "expect name:Shop/0:color != rgba(0,129,255,64)\n");
-  EXPECT_EQ(r.failed, 0) << out.str();
-  EXPECT_EQ(r.exitCode(), 0) << err.str();
+      "expect name:Shop/0:color != rgba(0,129,255,64)\n"
+      "expect name:Shop/0:color == rgba(0,0,0,0)\n");  // FAIL, quoting the colour as scripts write it
+  EXPECT_EQ(r.failed, 1) << out.str();
+  EXPECT_NE(out.str().find("(got rgba(0,128,255,64))"), std::string::npos) << out.str();
+  EXPECT_FALSE(r.error) << err.str();
   EXPECT_FALSE(host->engine().Find("Wall")->GetComponent<eng::BoxCollider>()->enabled());
 }
 

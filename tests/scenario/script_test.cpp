@@ -83,7 +83,7 @@ TEST(ScenarioSyntax, GoodLinesParseIntoCommands) {
       {"expect GameManager.soundvalue == 0.5", "expect [field GameManager.soundvalue] == float:0.5"},
       {"expect name:Gate/2:Rigidbody.enabled == false", "expect [field name:Gate /2 :Rigidbody.enabled] == bool:false"},
       {"expect name:Gate:angle.y > 10", "expect [field name:Gate :angle.y] > int:10"},
-      {"expect ui.panel:color == rgba(255,0,128,255)", "expect [field UIManager.panel :color] == color:(1, 0, 0.501961, 1)"},
+      {"expect ui.panel:color == rgba(255,0,128,255)", "expect [field UIManager.panel :color] == color:rgba(255,0,128,255)"},
       {"expect log.error:count == 0", "expect [log.error:count] == int:0"},
       {"expect log.debug:count >= 2", "expect [log.debug:count] >= int:2"},
       {"expect pref.totalCash:type == \"int\"", "expect [pref totalCash :type] == string:\"int\""},
