@@ -517,6 +517,16 @@ void DeliverTrigger(Runner& r, const Command& c, void (eng::Component::*hook)(en
   eng::Collider& zone = ContactCollider(zoneObject, c.name(0).text);
   if (!zone.isTrigger()) throw RunError(Quoted(c.name(0).text) + " is not a trigger (its collider is solid)");
   eng::Collider& other = ContactCollider(object, c.name(1).text);
+  // A collider out of the world (its object inactive, itself disabled) touches nothing, so the
+  // step would report no contact: the line did not do what it says.
+  const std::pair<const eng::Collider*, const std::string*> sides[] = {{&zone, &c.name(0).text},
+                                                                       {&other, &c.name(1).text}};
+  for (const auto& [col, label] : sides) {
+    if (!col->gameObject().activeInHierarchy() || !col->enabled()) {
+      r.Fail(c, Quoted(*label) + " is not in the physics world (inactive, or its collider disabled): no contact");
+      return;
+    }
+  }
   const eng::Ref<eng::Collider> zoneRef(zone);
   const eng::Ref<eng::Collider> otherRef(other);
   const auto alive = [&] { return zoneRef.get() && otherRef.get(); };

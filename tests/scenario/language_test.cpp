@@ -327,6 +327,19 @@ TEST_F(LanguageTest, TriggersReachTheZoneAndTheObjectInThatOrder) {
   EXPECT_EQ(Run("start\ntrigger-enter name:Shop name:Post\n").exitCode(), 2);
   EXPECT_NE(err.str().find("'name:Post' has no collider"), std::string::npos) << err.str();
   EXPECT_TRUE(shop().heard.empty());
+  // Out of the physics world: no contact, and the line fails.
+  const auto off = Run(
+      "start\n"
+      "set-field name:Shop:BoxCollider.enabled false\n"
+      "trigger-enter name:Shop name:Crate\n"
+      "set-field name:Shop:BoxCollider.enabled true\n"
+      "trigger-enter name:Shop name:Crate\n");
+  EXPECT_EQ(off.exitCode(), 1);
+  EXPECT_EQ(off.failed, 1) << out.str();
+  EXPECT_NE(out.str().find("FAIL 3: trigger-enter name:Shop name:Crate ('name:Shop' is not in the physics world"),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(shop().heard, (std::vector<std::string>{"zone enter Crate", "visitor enter Shop"}));
 }
 
 TEST_F(LanguageTest, LogCountsAndClearAndStoredTypes) {
