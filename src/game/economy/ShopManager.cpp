@@ -433,8 +433,10 @@ void ShopManager::gasolineInstructionAfterTutorial() { ShowInstruction(37, true)
 
 void ShopManager::Reflect(eng::Reflector<ShopManager>& r) {
   using S = ShopManager;
-  // The catalogue lists are records, which the inspector does not show field by field.
-  r.field("_levelManager", &S::_levelManager)
+  r.field("maintenanceItems", &S::maintenanceItems)
+      .field("weaponItems", &S::weaponItems)
+      .field("campItems", &S::campItems)
+      .field("_levelManager", &S::_levelManager)
       .field("EngineOil", &S::EngineOil)
       .field("Coolant", &S::Coolant)
       .field("onetime", &S::onetime)

@@ -672,7 +672,8 @@ void QuestsManager::InstructionImageChangeOfCamp() { QuestImage(4); }
 
 void QuestsManager::Reflect(eng::Reflector<QuestsManager>& r) {
   using Q = QuestsManager;
-  r.field("isQuestStarted", &Q::isQuestStarted)
+  r.field("Quests", &Q::Quests)
+      .field("isQuestStarted", &Q::isQuestStarted)
       .field("_currentQuest", &Q::_currentQuest)
       .field("countQuest", &Q::countQuest)
       .field("Quest", &Q::Quest)
