@@ -2,11 +2,66 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "platform/log/Log.h"
 
 namespace eng {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kReuseFrames = false;  // AddressSanitizer then still sees a frame used after its end
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kReuseFrames = false;
+#else
+constexpr bool kReuseFrames = true;
+#endif
+#else
+constexpr bool kReuseFrames = true;
+#endif
+
+// Free frames by size class of 64 bytes, up to 4 KB, each list threaded through the frames
+// themselves, so giving one back never allocates. Per thread; a thread's lists are never
+// returned to the system (they hold at most the most frames that were ever alive at once).
+constexpr std::size_t kFrameClass = 64;
+constexpr std::size_t kFrameClasses = 64;
+struct FreeFrame {
+  FreeFrame* next;
+};
+struct FramePool {
+  FreeFrame* free[kFrameClasses] = {};
+};
+FramePool& Frames() {
+  thread_local FramePool* pool = new FramePool;
+  return *pool;
+}
+std::size_t FrameClass(std::size_t size) { return (size + kFrameClass - 1) / kFrameClass; }
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  const std::size_t c = FrameClass(size);
+  if (!kReuseFrames || c == 0 || c > kFrameClasses) return ::operator new(size);
+  FreeFrame*& head = Frames().free[c - 1];
+  if (FreeFrame* f = head) {
+    head = f->next;
+    return f;
+  }
+  return ::operator new(c * kFrameClass);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const std::size_t c = FrameClass(size);
+  if (!kReuseFrames || c == 0 || c > kFrameClasses) {
+    ::operator delete(frame);
+    return;
+  }
+  FreeFrame*& head = Frames().free[c - 1];
+  head = new (frame) FreeFrame{head};
+}
 
 void Routine::promise_type::unhandled_exception() {
   try {

@@ -9,6 +9,7 @@
 // A routine can await Wait (game seconds), WaitRealtime (real seconds), NextFrame, NextFixedStep,
 // WaitUntil (a predicate, checked once a frame) or another Routine (runs it and waits for its end).
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -32,6 +33,11 @@ class Routine {
     std::uint64_t afterTick = 0;   // for fixed-step waits
     std::uint64_t child = 0;       // routine id awaited
     std::function<bool()> predicate;
+
+    // Frames are kept for reuse by size once their routine ends, so a routine started in play
+    // does not reach the heap when one of its size has run and ended before.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
