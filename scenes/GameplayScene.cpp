@@ -18,6 +18,7 @@
 #include "scenes/HudBuild.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/PanelsBuild.h"
+#include "scenes/ServicesBuild.h"
 #include "scenes/UiBuild.h"
 #include "scenes/world/RoadBuild.h"
 #include "vehicle/CarController.h"
@@ -358,6 +359,8 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   s.root = &root;
   BuildManagers(root, values, s);
   BuildLevelHelpers(*s.managers, *s.level, *s.ui, *s.references);
+  BuildServices(engine, root);
+  ApplyAdvertValues(*s.level);
   BuildSoundManager(root, "SfxVolume");  // the car's sounds play through the effects mixer volume
   ReferenceManager& refs = *s.references;
   UIManager& ui = *s.ui;
@@ -381,6 +384,8 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   BuildUpgrades(layers, ui);
   BuildPanels(layers, refs, ui);
   refs.touchControlsCanvas = &ui::Canvas(engine, "TouchControlsCanvas", 10);
+  WireRewardedButton(ui, *s.level);
+  BuildAdvertPanel(engine);
   return s;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/inspect/TypeInfo.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Engine.h"
+#include "platform/services/Analytics.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"
 #include "scenario/GameHost.h"
@@ -194,6 +195,8 @@ void Resolver::Write(const Name& n, const eng::Value& value) const {
 }
 
 std::size_t Resolver::CountEvents(std::string_view event) const {
+  // The game writes its events behind the frame; what it logged so far goes to the file first.
+  if (auto* analytics = host_.engine().findSystem<eng::AnalyticsService>()) analytics->Flush();
   const auto path = host_.dataFolder().path(kAnalyticsFile);
   if (!path) return 0;
   std::ifstream in(*path, std::ios::binary);

@@ -11,6 +11,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/services/AdService.h"
 #include "services/AdManager.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST_F(Panels, PopUpVideoButtonFollowsWhetherARewardedVideoIsReady) {
   AdManager* own = ads ? nullptr : &engine().CreateObject("Ads").AddComponent<AdManager>();
   if (!ads) ads = own;
 
-  ads->isRewardedVideoLoaded = false;
+  eng::AdService::Of(engine()).Destroy(ads->rewardedAd);
   Level().conFigurePopupPanel("Repair?", nullptr, false, 0, Record("video"), true, 3, nullptr, false, 0, "Repair");
   EXPECT_TRUE(Video()->activeSelf());
   EXPECT_TRUE(Hint()->activeSelf());
@@ -71,7 +72,7 @@ TEST_F(Panels, PopUpVideoButtonFollowsWhetherARewardedVideoIsReady) {
   EXPECT_FALSE(Click(Video()));
   EXPECT_TRUE(clicks.empty());
 
-  ads->isRewardedVideoLoaded = true;
+  ads->rewardedAd = eng::AdService::Of(engine()).Preload(eng::AdKind::Rewarded);
   Level().conFigurePopupPanel("Repair?", nullptr, false, 0, Record("video"), true, 3, nullptr, false, 0, "Repair");
   EXPECT_TRUE(Video()->GetComponent<eng::Button>()->interactable);
   EXPECT_EQ(Video()->child(1)->GetComponent<eng::Image>()->color, glm::vec4(1.f));
@@ -141,7 +142,7 @@ TEST_F(Panels, ResumeShowsADueInterstitialOnlyWhenNoCountdownPromisedIt) {
   };
   for (const Case c : {Case{true, false}, Case{false, true}}) {
     SCOPED_TRACE(c.countdownPromised);
-    ads->interstitialReady = true;
+    ads->interstitial = eng::AdService::Of(engine()).Preload(eng::AdKind::Interstitial);
     Level().secondsToShowAd = 10;
     Level().secondsPassed = 30;  // an interstitial is due
     Level().ForPauseMenuAdIfNotEvent = c.countdownPromised;

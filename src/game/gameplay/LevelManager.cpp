@@ -151,7 +151,7 @@ void LevelManager::Start() {
   }
   if (CarController* car = PlayerCar()) _rCCCarHandler = car->gameObject().GetComponent<RCCCarHandler>();
 
-  // The interstitial timer and the review watch start here as well once the advert work brings them.
+  StartAdRoutines();  // the interstitial timer and the review watch
   StartRoutine(CarRepair());
 }
 
@@ -402,52 +402,6 @@ void LevelManager::setEngine() {
 
 // ------------------------------------------------------------------ advert, store and quest hooks
 
-void LevelManager::ShowRewardedVideo(int cashAmount, AdRewardType type) {
-  ClickSound();
-  if (UIManager* ui = _UIManager.get()) SetActive(ui->popUpPanel, false);
-  const AdManager* ads = AdManager::Instance();
-  if (!ads || !ads->isRewardedVideoLoaded) {
-    eng::log::Debug("LevelManager: no rewarded video is loaded; nothing shown");
-    return;
-  }
-  // Showing the video and paying its reward come with the advert service.
-  eng::log::Debug("LevelManager: rewarded video for " + std::to_string(cashAmount) + " (kind " +
-                  std::to_string(static_cast<int>(type)) + ") needs the advert service; nothing shown");
-}
-
-void LevelManager::CheckIfAdvertisementTime() {
-  if (secondsPassed <= secondsToShowAd) return;  // no interstitial is due yet
-  AdManager* ads = AdManager::Instance();
-  if (!ads || !ads->isInterstitialLoaded()) {
-    // At most one load request per 15 counted seconds.
-    if (secondsPassed - currenttime >= 15) {
-      currenttime = secondsPassed;
-      if (ads) ads->LoadRequestInterstitial();
-    }
-    return;
-  }
-  const bool e = EventAds;
-  checkForInstructionsFunc();
-  if (UIManager* ui = _UIManager.get()) SetActive(ui->AdTimer, false);
-  if (e) {
-    EventAds = false;
-    ForPauseMenuAdIfNotEvent = false;
-  }
-  if (ads->isInterstitialLoaded()) {
-    secondsPassed = 0;
-    currenttime = 0;
-    ads->ShowInterstitialAd();
-    if (e) ads->adOpen = false;  // the wrapper sets it again when the advert opens
-  } else {
-    secondsPassed = secondsToShowAd;
-  }
-  if (e) {
-    if (QuestsManager* quests = QuestsManager::Instance()) {
-      if (const eng::FieldInfo* f = quests->type().field("questCompleted"); f && f->set) f->set(quests, eng::Value{false});
-    }
-  }
-}
-
 void LevelManager::OnStoreBtnClick() {
   ClickSound();
   UIManager* ui = _UIManager.get();
@@ -535,6 +489,11 @@ void LevelManager::Reflect(eng::Reflector<LevelManager>& r) {
       .op("More_Games_Panel_Open", &L::More_Games_Panel_Open)
       .op("ShowRewardedVideo", &L::ShowRewardedVideo)
       .op("CheckIfAdvertisementTime", &L::CheckIfAdvertisementTime)
+      .op("ShowRewardedVideoToRepairCar", &L::ShowRewardedVideoToRepairCar)
+      .op("ShowRewardedVideoForForUpgradingSpeed", &L::ShowRewardedVideoForForUpgradingSpeed)
+      .op("ShowRewardedVideoForForUpgradingBrake", &L::ShowRewardedVideoForForUpgradingBrake)
+      .op("ShowRewardedVideoForForUpgradingHandling", &L::ShowRewardedVideoForForUpgradingHandling)
+      .op("RateUs", &L::RateUs)
       .op("OnStoreBtnClick", &L::OnStoreBtnClick)
       .op("OnQuestBtnClick", &L::OnQuestBtnClick);
 }

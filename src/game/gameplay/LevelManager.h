@@ -80,13 +80,19 @@ class LevelManager : public Singleton<LevelManager> {
   void Reset_Welcome_Back_UI();
   void More_Games_Panel_Open();
 
-  // ---- reached from the advert, store and quest work (see the note at the top)
-  // Click sound, pop-up hidden; asks AdManager for a loaded video and, with no advert service to show
-  // it, logs and gives nothing. Showing the video and paying its reward come with the advert work.
+  // ---- rewarded videos, interstitials and the review prompt (LevelManagerAds.cpp)
   void ShowRewardedVideo(int cashAmount, AdRewardType type);
-  // Shows a due, loaded interstitial (or asks for one at most every 15 counted seconds). The
-  // one-second interstitial timer that makes one due comes with the advert work.
+  void ShowRewardedVideoToRepairCar(bool carRepair);
+  void ShowRewardedVideoForForUpgradingSpeed();
+  void ShowRewardedVideoForForUpgradingBrake();
+  void ShowRewardedVideoForForUpgradingHandling();
   void CheckIfAdvertisementTime();
+  void RateUs();
+  void LoadAd();
+  void showAd();
+  void loadRewardedAd();
+  void showRewardedAd();
+  void StartAdRoutines();
   // Freezes play and shows UIManager.StorePanel / QuestPanel; their contents and closing come with
   // the shop and quest work.
   void OnStoreBtnClick();
@@ -101,4 +107,14 @@ class LevelManager : public Singleton<LevelManager> {
   eng::Routine CheckForInstructions();
   eng::Routine CarRepair();
   eng::Routine AnimalKilledReward(bool _isGun);
+  // Advert flows; `show` is the rewarded show the check pays for (0: none was shown).
+  eng::Routine InterstitialAdTimer();
+  eng::Routine checkForReview();
+  eng::Routine CheckForReward(int cashAmount, AdRewardType type, int show);
+  enum class UpgradeKind { Speed, Brake, Handling };
+  eng::Routine CheckForRewardForUpgrading(UpgradeKind kind, int show);
+  eng::Routine CheckForCarRepair(bool carRepair);
+  int StartRewardedShow();
+  bool VideoOnScreen() const;
+  int lastReviewedCount_ = -1;
 };

@@ -172,7 +172,7 @@ bool LevelManager::isRewardVideoAvilable() const {
       eng::log::Debug("LevelManager: no advert wrapper; no rewarded video");
       return false;
     }
-    return ads->isRewardedVideoLoaded;
+    return ads->isRewardedVideoLoaded();
   } catch (const std::exception& e) {
     eng::log::Error(std::string("LevelManager: asking for a rewarded video failed: ") + e.what());
     return false;
