@@ -65,12 +65,12 @@ TEST_F(Panels, PopUpVideoButtonFollowsWhetherARewardedVideoIsReady) {
   Level().conFigurePopupPanel("Repair?", nullptr, false, 0, Record("video"), true, 3, nullptr, false, 0, "Repair");
   EXPECT_TRUE(Video()->activeSelf());
   EXPECT_TRUE(Hint()->activeSelf());
-  EXPECT_FALSE(Video()->GetComponent<eng::Button>()->interactable);
   const glm::vec4 grey = Video()->child(1)->GetComponent<eng::Image>()->color;
   EXPECT_NEAR(grey.r, 200.f / 255.f, 1e-4f);
   EXPECT_NEAR(grey.a, 128.f / 255.f, 1e-4f);
-  EXPECT_FALSE(Click(Video()));
-  EXPECT_TRUE(clicks.empty());
+  // Still tappable: a cash offer without a video pays as a rescue.
+  ASSERT_TRUE(Click(Video()));
+  clicks.clear();
 
   ads->rewardedAd = eng::AdService::Of(engine()).Preload(eng::AdKind::Rewarded);
   Level().conFigurePopupPanel("Repair?", nullptr, false, 0, Record("video"), true, 3, nullptr, false, 0, "Repair");

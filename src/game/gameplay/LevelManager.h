@@ -110,7 +110,7 @@ class LevelManager : public Singleton<LevelManager> {
   // Advert flows; `show` is the rewarded show the check pays for (0: none was shown).
   eng::Routine InterstitialAdTimer();
   eng::Routine checkForReview();
-  eng::Routine CheckForReward(int cashAmount, AdRewardType type, int show);
+  eng::Routine CheckForReward(int cashAmount, AdRewardType type, int show, bool rescue);
   enum class UpgradeKind { Speed, Brake, Handling };
   eng::Routine CheckForRewardForUpgrading(UpgradeKind kind, int show);
   eng::Routine CheckForCarRepair(bool carRepair);

@@ -116,8 +116,11 @@ int LevelManager::StartRewardedShow() {
 void LevelManager::ShowRewardedVideo(int cashAmount, AdRewardType type) {
   // A second tap while the video is coming up belongs to that video, not to a rescue.
   if (VideoOnScreen()) return;
+  // Only the pop-ups' offers (not enough cash, a full can) rescue; FREE CASH without a video gives nothing.
+  UIManager* ui = _UIManager.get();
+  const bool fromPopUp = ui && ui->popUpPanel && ui->popUpPanel->activeSelf();
   const int show = StartRewardedShow();
-  StartRoutine(CheckForReward(cashAmount, type, show));
+  StartRoutine(CheckForReward(cashAmount, type, show, fromPopUp));
 }
 
 void LevelManager::ShowRewardedVideoForForUpgradingSpeed() {
@@ -139,7 +142,7 @@ void LevelManager::ShowRewardedVideoToRepairCar(bool carRepair) {
   StartRoutine(CheckForCarRepair(carRepair));
 }
 
-eng::Routine LevelManager::CheckForReward(int cashAmount, AdRewardType type, int show) {
+eng::Routine LevelManager::CheckForReward(int cashAmount, AdRewardType type, int show, bool rescue) {
   co_await eng::WaitRealtime(1.f);
   AdManager* ads = AdManager::Instance();
   if (type == AdRewardType::Cash) {
@@ -150,7 +153,7 @@ eng::Routine LevelManager::CheckForReward(int cashAmount, AdRewardType type, int
     }
     if (TakeReward(ads, show)) {
       if (!failed) PayCash(cashAmount, false);
-    } else if (show == 0 && cashAmount > 0) {
+    } else if (rescue && show == 0 && cashAmount > 0) {
       // No video to watch at all: a player out of fuel and cash would be stuck for good.
       PayCash(cashAmount, true);
     }

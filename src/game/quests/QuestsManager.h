@@ -17,11 +17,14 @@ class QuestsManager : public Singleton<QuestsManager> {
   // Quest cycles counted toward the review prompt, kept under the key actualNumberForReview names.
   int prefForRequestReview = 0;
   static inline std::string actualNumberForReview{PrefKeys::QuestCountForReview.key};
+  // A quest was completed; the review watch and an interstitial shown at an occasion clear it.
+  bool questCompleted = false;
 
   void Start() override;
 
   static void Reflect(eng::Reflector<QuestsManager>& r) {
     r.field("prefForRequestReview", &QuestsManager::prefForRequestReview)
-        .field("actualNumberForReview", &QuestsManager::actualNumberForReview);
+        .field("actualNumberForReview", &QuestsManager::actualNumberForReview)
+        .field("questCompleted", &QuestsManager::questCompleted);
   }
 };
