@@ -1,5 +1,7 @@
 #include "scenario/Commands.h"
 
+#include "scenario/ServiceCommands.h"
+
 #include <cmath>
 #include <fstream>
 
@@ -408,6 +410,8 @@ constexpr CommandDef kCommands[] = {
     {"use", "use PATH", ParseObjectPath, RunUse},
     {"expect", "expect SUBJECT OP VALUE", ParseExpect, RunExpect},
     {"layout", "layout FILE", ParseLayout, RunLayout},
+    {"ads", kAdsUsage, ParseAds, RunAds},
+    {"advance-real", "advance-real SECONDS", ParseAdvanceReal, RunAdvanceReal},
 };
 
 }  // namespace

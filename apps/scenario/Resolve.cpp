@@ -11,6 +11,7 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"
 #include "scenario/GameHost.h"
+#include "scenario/ServiceCommands.h"
 
 namespace scenario {
 namespace {
@@ -172,6 +173,7 @@ eng::Value Resolver::Read(const Name& n) const {
     case Name::Kind::LogError: return logs_.joined(eng::LogLevel::Error);
     case Name::Kind::LogDebug: return logs_.joined(eng::LogLevel::Debug);
     case Name::Kind::Event: return static_cast<int>(CountEvents(n.member));
+    case Name::Kind::Notification: return ReadNotification(host_.engine(), n.member);
     case Name::Kind::TimeScale: return host_.engine().clock().timeScale;
     case Name::Kind::SceneIndex: return host_.engine().sceneIndex();
     case Name::Kind::Field: break;

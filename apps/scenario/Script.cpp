@@ -162,6 +162,7 @@ std::optional<Name> ParseName(std::string_view word, std::string* error) {
   };
   if (StartsWith(word, "pref.")) return rest("pref.", Name::Kind::Pref, "a settings key");
   if (StartsWith(word, "event.")) return rest("event.", Name::Kind::Event, "an event name");
+  if (StartsWith(word, "notification.")) return rest("notification.", Name::Kind::Notification, "count or N.text");
   if (StartsWith(word, "file.")) {
     auto f = rest("file.", Name::Kind::File, "a file name");
     if (f && !eng::DataFolder::IsPlainFileName(f->member)) {

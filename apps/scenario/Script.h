@@ -30,7 +30,7 @@ std::string_view OpText(CompareOp op);
 //   the others: `pref.KEY`, `file.NAME`, `log.error`, `log.debug`, `event.NAME`, `time.scale`,
 //           `scene.index`.
 struct Name {
-  enum class Kind { Field, Pref, File, LogError, LogDebug, Event, TimeScale, SceneIndex };
+  enum class Kind { Field, Pref, File, LogError, LogDebug, Event, TimeScale, SceneIndex, Notification };
   Kind kind = Kind::Field;
   std::string text;      // as written, for messages
   std::string typeName;  // Field: the component type; empty when the base is `name:NAME`

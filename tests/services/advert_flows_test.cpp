@@ -103,11 +103,12 @@ TEST_F(AdvertFlows, EachRewardedVideoPaysItsRewardOnceAndOnlyWhenEarned) {
   }
 }
 
-TEST_F(AdvertFlows, AFailedShowBlocksCashOnlyUntilTheNextShow) {
+TEST_F(AdvertFlows, AFailedShowGreysFreeCashUntilAnotherVideoIsReadyAndPaysAgainAfter) {
   eng::GameObject* button = Ui().RewardedButton.get();
   ASSERT_NE(button, nullptr);
   Behave(AdKind::Rewarded, false, true);
   EnsureRewardedLoaded();
+  Behave(AdKind::Rewarded, false, true, 5.0);  // the next video takes its time
   eng::LogCapture logs;
   Level().ShowRewardedVideo(100, AdRewardType::Cash);
   Run(2.0);
@@ -116,11 +117,12 @@ TEST_F(AdvertFlows, AFailedShowBlocksCashOnlyUntilTheNextShow) {
   EXPECT_EQ(Paid(logs, "pays 100 cash"), 0);
 
   Behave(AdKind::Rewarded, true, true);
-  EnsureRewardedLoaded();
+  Run(4.0);
+  ASSERT_TRUE(Ads().isRewardedVideoLoaded());
+  EXPECT_TRUE(button->GetComponent<eng::Button>()->interactable) << "another video is ready";
   Level().ShowRewardedVideo(100, AdRewardType::Cash);
   Run(2.0);
   EXPECT_FALSE(Ads().isRewardedFailedToShow);
-  EXPECT_TRUE(button->GetComponent<eng::Button>()->interactable);
   EXPECT_EQ(Paid(logs, "rewarded video pays 100 cash"), 1);
 }
 

@@ -114,6 +114,7 @@ class LevelManager : public Singleton<LevelManager> {
   enum class UpgradeKind { Speed, Brake, Handling };
   eng::Routine CheckForRewardForUpgrading(UpgradeKind kind, int show);
   eng::Routine CheckForCarRepair(bool carRepair);
+  eng::Routine BlockRewardedButtonUntilAVideoIsReady();
   int StartRewardedShow();
   bool VideoOnScreen() const;
   int lastReviewedCount_ = -1;

@@ -147,10 +147,7 @@ eng::Routine LevelManager::CheckForReward(int cashAmount, AdRewardType type, int
   AdManager* ads = AdManager::Instance();
   if (type == AdRewardType::Cash) {
     const bool failed = ads && ads->isRewardedFailedToShow;
-    if (UIManager* ui = _UIManager.get()) {
-      eng::GameObject* b = ui->RewardedButton.get();
-      if (eng::Button* button = b ? b->GetComponent<eng::Button>() : nullptr) button->interactable = !failed;
-    }
+    if (failed) StartRoutine(BlockRewardedButtonUntilAVideoIsReady());
     if (TakeReward(ads, show)) {
       if (!failed) PayCash(cashAmount, false);
     } else if (rescue && show == 0 && cashAmount > 0) {
@@ -161,6 +158,21 @@ eng::Routine LevelManager::CheckForReward(int cashAmount, AdRewardType type, int
     Repair();
   }
   if (ads) ads->LoadRequestRewardedVideoAd();
+}
+
+// FREE CASH is greyed after a failed show, until another video has loaded and may show.
+eng::Routine LevelManager::BlockRewardedButtonUntilAVideoIsReady() {
+  UIManager* ui = _UIManager.get();
+  eng::GameObject* b = ui ? ui->RewardedButton.get() : nullptr;
+  eng::Button* button = b ? b->GetComponent<eng::Button>() : nullptr;
+  if (!button) co_return;
+  const eng::Ref<eng::Button> ref = button;
+  button->interactable = false;
+  co_await eng::WaitUntil{[] {
+    const AdManager* ads = AdManager::Instance();
+    return ads && ads->isRewardedVideoLoaded();
+  }};
+  if (eng::Button* again = ref.get()) again->interactable = true;
 }
 
 eng::Routine LevelManager::CheckForRewardForUpgrading(UpgradeKind kind, int show) {
