@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "foundation/GameFixture.h"
+#include "foundation/PrefKeys.h"
+#include "foundation/Prefs.h"
+#include "gameplay/LevelManager.h"
 #include "platform/log/Log.h"
 #include "platform/services/Analytics.h"
 #include "services/AnalyticsEventManager.h"
@@ -200,6 +203,23 @@ TEST_F(AnalyticsSenders, NumberedTripEventsAndTheDependencyCheck) {
   a.SF_Trip_Night_no_Entred(2);
   EXPECT_EQ(Count("SF_Trip_Patch_7_Entred"), 1u);
   EXPECT_EQ(Count("SF_Trip_Night_2_Entred"), 1u);
+}
+
+TEST_F(AnalyticsSenders, TheQuestListPressCountsOnlyBetweenTheThirdAndTheLastLesson) {
+  StartGameplay();
+  struct Case {
+    int lesson3, lesson4;
+    std::size_t sent;
+  };
+  std::size_t total = 0;
+  for (const Case c : {Case{0, 0, 0}, Case{1, 0, 1}, Case{1, 1, 0}}) {
+    SCOPED_TRACE("Quest_Tutorial3 " + std::to_string(c.lesson3) + ", Quest_Tutorial4 " + std::to_string(c.lesson4));
+    Prefs::Set(PrefKeys::Quest_Tutorial3, c.lesson3);
+    Prefs::Set(PrefKeys::Quest_Tutorial4, c.lesson4);
+    LevelManager::Instance()->OnQuestBtnClick();
+    total += c.sent;
+    EXPECT_EQ(Count("T_9_TaskListClicked"), total);
+  }
 }
 
 TEST_F(AnalyticsSenders, PausingTheGameWritesWhatItLogged) {

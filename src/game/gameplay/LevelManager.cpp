@@ -21,6 +21,7 @@
 #include "platform/vehicle/VehicleSceneManager.h"
 #include "quests/QuestsManager.h"
 #include "services/AdManager.h"
+#include "services/AnalyticsInitialize.h"
 #include "tutorial/InstructionManager.h"
 #include "tutorial/TutorialHandler.h"
 #include "tutorial/TutorialsManager.h"
@@ -415,6 +416,9 @@ void LevelManager::OnStoreBtnClick() {
 
 void LevelManager::OnQuestBtnClick() {
   ClickSound();
+  if (Prefs::Get(PrefKeys::Quest_Tutorial4) == 0 && Prefs::Get(PrefKeys::Quest_Tutorial3) == 1) {
+    if (AnalyticsInitialize* analytics = AnalyticsInitialize::Instance()) analytics->Tutorial_9_TaskListClicked();
+  }
   UIManager* ui = _UIManager.get();
   if (!ui || !ui->QuestPanel) {
     eng::log::Error("LevelManager: the scene has no quest panel");
