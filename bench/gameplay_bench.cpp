@@ -2,10 +2,7 @@
 // Budget: 1000x real time (simulated seconds per wall second), so one 20 ms physics step with its
 // share of 60 fps frames in about 20 us; no heap allocation in a steady driving frame; resident
 // memory and object count flat over thousands of chunk crossings.
-//
-// The car is driven the plain way: the player is put in it (the level's flag and the vehicle
-// scene manager's registration) and the gas is held through SetInputs, with a little steering
-// towards the right-hand lane so the car stays on the road for as long as the bench runs.
+// The driving itself is bench/DrivingRig.h.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,24 +17,25 @@
 #include <unistd.h>
 
 #include "scenario/GameHost.h"
+#include "foundation/ReferenceManager.h"
 #include "gameplay/LevelManager.h"
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Engine.h"
+#include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleSceneManager.h"
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
 #include "world/PatchObjects.h"
 #include "world/RoadGenerator.h"
 #include "world/RoadTrigger.h"
+#include "DrivingRig.h"
 #include "HeapCounter.h"
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-constexpr int kGameplayScene = 1;
-constexpr float kLaneZ = -1.75f;     // the right-hand lane; the road runs along +X
-constexpr float kRoadEdgeZ = -2.7f;  // a car's width from the right-hand edge
+using bench::DrivingRig;
+using bench::kFrame;
 
 std::uint64_t Allocations() { return bench::HeapAllocations() + eng::PhysicsWorld::BulletAllocationCount(); }
 
@@ -48,115 +46,6 @@ std::uint64_t ResidentBytes() {
   if (!(statm >> size >> resident)) return 0;
   return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
-
-// The game as the headless runner starts it, in a data folder of its own, with the player in the car.
-class DrivingRig {
- public:
-  DrivingRig() {
-    eng::log::SetEchoToStderr(false);
-    dir_ = std::filesystem::temp_directory_path() / ("trailmoor-gameplay-bench-" + std::to_string(::getpid()));
-    scenario::HostOptions options;
-    options.dataDir = dir_;
-    host_ = scenario::GameHost::Create(options);
-    if (!host_ || !host_->LoadScene(kGameplayScene)) return;
-    Frame();
-    CarManager* cars = CarManager::Instance();
-    car_ = cars ? cars->playerCar.get() : nullptr;
-    if (!car_) return;
-    GetIn();
-  }
-  ~DrivingRig() {
-    host_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-    eng::log::SetEchoToStderr(true);
-  }
-  DrivingRig(const DrivingRig&) = delete;
-  DrivingRig& operator=(const DrivingRig&) = delete;
-
-  bool ok() const { return car_ != nullptr; }
-  eng::Engine& engine() { return host_->engine(); }
-  CarController& car() { return *car_; }
-  RoadGenerator& road() { return *RoadGenerator::Instance(); }
-  PatchObjects& slot(int i) { return *road()._chunkArray[i]->GetComponent<PatchObjects>(); }
-
-  // Puts the player in the driver's seat, the way the game's getting-in does, with the engine running.
-  void GetIn() {
-    if (CarManager* cars = CarManager::Instance()) cars->registerRCCCar(0);
-    if (LevelManager* level = LevelManager::Instance()) level->isPlayerInCar = true;
-    if (eng::VehicleSceneManager* vsm = eng::VehicleSceneManager::Instance()) vsm->RegisterPlayer(car_, true, true);
-    car_->canControl = true;
-    eng::Time::SetTimeScale(1.f);
-    Steer();
-  }
-
-  // Full gas, steering to the lane centre and along the road; round the hurdles ahead by taking
-  // the lane (or the edge of the road) farthest from them.
-  void Steer() {
-    const eng::Transform& t = car_->transform();
-    const glm::vec3 p = t.position();
-    float target = kLaneZ, best = -1.f;
-    for (float lane : {kLaneZ, -kLaneZ, kRoadEdgeZ, -kRoadEdgeZ}) {
-      float clearance = 100.f;
-      for (const auto& h : road()._generatedObstacles) {
-        const eng::GameObject* go = h.get();
-        if (!go || !go->activeInHierarchy()) continue;
-        const glm::vec3 q = go->transform().position();
-        if (q.x > p.x - 4.f && q.x < p.x + 90.f) clearance = std::min(clearance, std::abs(q.z - lane));
-      }
-      if (clearance > best + 0.5f) {  // the nearer lane unless another is clearly better
-        best = clearance;
-        target = lane;
-      }
-    }
-    const glm::vec3 forward = t.rotation() * glm::vec3(0.f, 0.f, 1.f);
-    const float offset = p.z - target;  // across the road, from the chosen line
-    const float heading = forward.z;    // the car's heading across the road
-    const float steer = std::clamp(0.15f * offset + 2.f * heading, -1.f, 1.f);
-    car_->SetInputs(1.f, 0.f, steer);
-  }
-
-  void Frame() { host_->Tick(kFrame); }
-  void Drive() {
-    Refill();
-    Steer();
-    Frame();
-  }
-  // The player tops the fluids up long before any runs out, so the trip never ends on an empty tank.
-  void Refill() {
-    if (car_->fuelTank < 0.5f * car_->fuelTankCapacity) car_->fuelTank = car_->fuelTankCapacity;
-    if (car_->_currentEngineOil < 0.5f * car_->engineOilAmount) car_->_currentEngineOil = car_->engineOilAmount;
-    if (car_->_currentWaterCoolent < 0.5f * car_->waterCoolentAmount) car_->_currentWaterCoolent = car_->waterCoolentAmount;
-  }
-
-  // Puts the car a few metres before the next chunk's crossing trigger, at its speed, and drives on
-  // until the road has recycled (or a couple of seconds pass), then enters that chunk's patches.
-  bool CrossNextChunk() {
-    RoadGenerator& g = road();
-    const int before = g.chunkId;  // changes with every crossing
-    const GameObject* start = slot(g.currentChunkIndex + 1).startCollider.get();
-    if (!start) return false;
-    eng::Transform& t = car_->transform();
-    const glm::vec3 at = start->transform().position();
-    t.SetPositionAndRotation({at.x - 6.f, t.position().y, kLaneZ}, t.rotation());
-    for (int i = 0; i < 120 && g.chunkId == before; ++i) Drive();
-    PatchObjects& here = slot(g.currentChunkIndex);
-    for (const auto& patch : here._patches) {
-      if (eng::GameObject* entry = patch->FindChild("EntryTrigger")) {
-        if (auto* trigger = entry->GetComponent<RoadTrigger>()) trigger->Fire();
-      }
-    }
-    Drive();
-    return true;
-  }
-
- private:
-  using GameObject = eng::GameObject;
-
-  std::filesystem::path dir_;
-  std::unique_ptr<scenario::GameHost> host_;
-  CarController* car_ = nullptr;
-};
 
 // Simulated seconds per wall second of the driving scene, and the cost of one 60 fps frame.
 void BM_DrivingScene(benchmark::State& state) {
@@ -182,12 +71,21 @@ void BM_DrivingScene(benchmark::State& state) {
 BENCHMARK(BM_DrivingScene)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(5);
 
 // Heap allocations of a steady driving frame, away from chunk crossings: the first frames of a
-// run are excluded, and so are the frames in which the road recycled a chunk.
+// run are excluded, and so are the frames in which the road recycled a chunk. Argument 1: in the
+// cockpit view, with the dashboard's wheel and needles turning.
 void BM_SteadyFrameAllocations(benchmark::State& state) {
   DrivingRig rig;
   if (!rig.ok()) {
     state.SkipWithError("the gameplay scene has no player car");
     return;
+  }
+  if (state.range(0) == 1) {
+    eng::VehicleCamera* camera = ReferenceManager::Instance()->activePlayerCamera.get();
+    if (!camera) {
+      state.SkipWithError("the gameplay scene has no car camera");
+      return;
+    }
+    camera->SetCameraMode(eng::VehicleCameraMode::FPS);
   }
   for (int i = 0; i < 600; ++i) rig.Drive();
   std::uint64_t allocs = 0, heap = 0, frames = 0, worst = 0;
@@ -208,7 +106,7 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
   state.counters["heap/frame"] = frames ? static_cast<double>(heap) / static_cast<double>(frames) : 0.0;
   state.counters["worst_frame"] = static_cast<double>(worst);
 }
-BENCHMARK(BM_SteadyFrameAllocations)->Iterations(3000);
+BENCHMARK(BM_SteadyFrameAllocations)->Arg(0)->Arg(1)->Iterations(3000);
 
 // One chunk crossing driven through: the car reaches the next chunk's trigger, the road recycles,
 // the patches are entered.

@@ -1,6 +1,7 @@
 // Drawing cost in a real window: one driving frame of the smoke scene (road, forest, fences, station,
 // car, HUD) at 1280x720; the real game driving down the road (the median frame of a whole run of
-// bench/scenarios/drive_down_the_road.scn); the time from process start to the first shown
+// bench/scenarios/drive_down_the_road.scn) with its own graphics setting and at each quality level
+// and window size; the time from process start to the first shown
 // main-menu frame; and from the menu's first frame to the first frame of the gameplay scene.
 // Needs a display: run under Xvfb, e.g.
 //   Xvfb :99 -screen 0 1280x720x24 &  DISPLAY=:99 LIBGL_ALWAYS_SOFTWARE=1 ./render_bench
@@ -124,15 +125,16 @@ BENCHMARK(BM_StartToFirstMenuFrame)->UseManualTime()->Unit(benchmark::kMilliseco
 
 // One whole run of the game in its window with a scenario from bench/scenarios and --stats; the
 // printed "key=value" pairs, empty when the run failed.
-std::string RunGameWithScenario(const char* scenario) {
+std::string RunGameWithScenario(const char* scenario, const std::vector<std::string>& extra = {}) {
   const std::filesystem::path script = std::filesystem::path(TRAILMOOR_SOURCE_DIR) / "bench" / "scenarios" / scenario;
   const auto data = std::filesystem::temp_directory_path() / ("render-bench-" + std::to_string(getpid()));
   std::filesystem::remove_all(data);
   std::filesystem::create_directories(data);
   const std::string out = (data / "stats.txt").string();
-  const int rc = RunGame({"--data-dir", data.string(), "--scenario", script.string(), "--size", "1280x720",
-                          "--no-vsync", "--no-audio", "--stats"},
-                         out);
+  std::vector<std::string> args = {"--data-dir", data.string(), "--scenario", script.string(), "--size", "1280x720",
+                                   "--no-vsync", "--no-audio", "--stats"};
+  args.insert(args.end(), extra.begin(), extra.end());  // a later --size wins
+  const int rc = RunGame(args, out);
   std::string text;
   if (FILE* f = std::fopen(out.c_str(), "r")) {
     char line[1024];
@@ -151,9 +153,10 @@ double StatValue(const std::string& text, const char* key) {
   return at == std::string::npos ? -1.0 : std::atof(padded.c_str() + at + k.size());
 }
 
-void BM_GameplayDrivingFrame1280x720(benchmark::State& state) {
+// `extra`: the game's options for this case (quality, size); none is the game's own setting.
+void GameplayDrivingFrame(benchmark::State& state, std::vector<std::string> extra) {
   for (auto _ : state) {
-    const std::string stats = RunGameWithScenario("drive_down_the_road.scn");
+    const std::string stats = RunGameWithScenario("drive_down_the_road.scn", extra);
     const double median = StatValue(stats, "median_ms");
     if (median < 0) {
       state.SkipWithError("the game run failed (no display, or an expectation did not hold)");
@@ -167,9 +170,24 @@ void BM_GameplayDrivingFrame1280x720(benchmark::State& state) {
     state.counters["ui_triangles"] = StatValue(stats, "ui_triangles");
     state.counters["ui_layer_redraws"] = StatValue(stats, "ui_layer_redraws");
     state.counters["frames"] = StatValue(stats, "frames");
+    state.counters["shadow_casters"] = StatValue(stats, "shadow_casters");
+    state.counters["shadow_draw_calls"] = StatValue(stats, "shadow_draw_calls");
   }
 }
+void BM_GameplayDrivingFrame1280x720(benchmark::State& state) { GameplayDrivingFrame(state, {}); }
 BENCHMARK(BM_GameplayDrivingFrame1280x720)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// The graphics setting's levels; 1920x1080 needs a screen that large (Xvfb -screen 0 1920x1080x24).
+BENCHMARK_CAPTURE(GameplayDrivingFrame, high_1280x720, std::vector<std::string>{"--quality", "high"})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(GameplayDrivingFrame, medium_1280x720, std::vector<std::string>{"--quality", "medium"})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(GameplayDrivingFrame, low_1280x720, std::vector<std::string>{"--quality", "low"})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(GameplayDrivingFrame, high_1920x1080, std::vector<std::string>{"--quality", "high", "--size", "1920x1080"})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(GameplayDrivingFrame, high_1920x1080_scale75,
+                  std::vector<std::string>{"--quality", "high", "--size", "1920x1080", "--resolution-scale", "0.75"})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MenuToFirstGameplayFrame(benchmark::State& state) {
   for (auto _ : state) {

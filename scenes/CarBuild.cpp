@@ -9,6 +9,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshLibrary.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleSceneManager.h"
@@ -16,6 +17,7 @@
 #include "vehicle/CarBootSpace.h"
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
+#include "vehicle/CockpitGauges.h"
 #include "vehicle/DriverIk.h"
 #include "vehicle/RCCCarHandler.h"
 #include "world/DoorOpen.h"
@@ -32,9 +34,9 @@ constexpr glm::vec3 kBodySize{1.8f, 0.9f, 4.2f};
 // The body model's floor below the car's origin.
 constexpr float kBodyModelDrop = -0.72f;
 // Side doors: hinged at the front edge, 1 m long, their bottom this far below the car's origin.
-constexpr float kDoorHingeX = 0.93f;
+constexpr float kDoorHingeX = eng::meshes::kCarDoorHingeX;
 constexpr float kDoorHingeY = -0.45f;
-constexpr float kDoorHingeZ = 0.9f;
+constexpr float kDoorHingeZ = eng::meshes::kCarDoorHingeZ;
 constexpr glm::vec3 kDoorBox{0.1f, 1.5f, 1.0f};
 constexpr glm::vec3 kDoorBoxCentre{0.f, 0.8f, -0.5f};
 
@@ -49,7 +51,9 @@ DoorOpen& Door(GameObject& car, const char* name, glm::vec3 hinge, DoorType type
   go.tag = "Usable";
   // A side door shows its own panel (it swings with the door); its model stands on the body
   // model's floor. The lids are part of the body model.
-  if (type == DoorType::CarDoor) eng::AddMesh(Child(go, "Model", {0.f, kBodyModelDrop - hinge.y, 0.f}), "car_door");
+  if (type == DoorType::CarDoor) {
+    eng::AddMesh(Child(go, "Model", {0.f, kBodyModelDrop - hinge.y, 0.f}), hinge.x > 0.f ? "car_door_right" : "car_door");
+  }
   auto& box = go.AddComponent<eng::BoxCollider>(kDoorBox);
   box.SetCenter(kDoorBoxCentre);
   DoorOpen& door = go.AddComponent<DoorOpen>();
@@ -63,6 +67,39 @@ GameObject& Lid(GameObject& car, const char* name, glm::vec3 at, glm::vec3 size)
   GameObject& go = Child(car, name, at);
   go.AddComponent<eng::BoxCollider>(size);
   return go;
+}
+
+// The cockpit view: the driver's eyes over the seat (the driver sits on the right), looking a little
+// down so that the dials show above the driving screen's speed text; nothing of the cockpit is nearer
+// the eyes than the near clip plane.
+constexpr glm::vec3 kDriverEyes{0.35f, 0.5f, -0.2f};
+constexpr float kCockpitPitch = 6.f;
+constexpr float kCockpitNearClipPlane = 0.25f;
+
+// The dashboard, the dials with their needles and the steering wheel, in the body model's space; shown
+// by the car camera in its cockpit view only.
+GameObject& BuildCockpit(GameObject& car, CarController& controller) {
+  namespace m = eng::meshes;
+  GameObject& cockpit = Child(car, "Cockpit", {0.f, kBodyModelDrop, 0.f});
+  eng::AddMesh(cockpit, "car_cockpit");
+  auto& gauges = cockpit.AddComponent<CockpitGauges>();
+  gauges.car = &controller;
+  GameObject& wheel = Child(cockpit, "SteeringWheel", m::kCockpitSteeringCentre);
+  wheel.transform().SetLocalEulerAngles({-m::kCockpitSteeringTilt, 0.f, 0.f});
+  eng::AddMesh(wheel, "car_steering_wheel");
+  gauges.steeringWheel = &wheel;
+  auto needle = [&](const char* name, const m::CockpitDial& dial) {
+    GameObject& go = Child(cockpit, name, dial.centre - glm::vec3(0.f, 0.f, m::kCockpitNeedleLift));
+    go.transform().SetLocalScale(glm::vec3(dial.radius * 0.85f));
+    eng::AddMesh(go, "gauge_needle");
+    return &go;
+  };
+  gauges.speedNeedle = needle("SpeedNeedle", m::kCockpitSpeedometer);
+  gauges.fuelNeedle = needle("FuelNeedle", m::kCockpitFuelGauge);
+  gauges.engineOilNeedle = needle("EngineOilNeedle", m::kCockpitEngineOilGauge);
+  gauges.coolantNeedle = needle("CoolantNeedle", m::kCockpitCoolantGauge);
+  cockpit.SetActive(false);  // the car camera shows it in its cockpit view
+  return cockpit;
 }
 
 }  // namespace
@@ -152,11 +189,16 @@ void BuildCarParts(GameObject& root, CarController& controller, GameObject& carC
 
   handler.playerOutPosition = &Child(car, "PlayerOutPosition", {2.1f, 0.1f, 0.4f});
 
+  GameObject& cockpit = BuildCockpit(car, controller);
+
   // The car camera on its rig; its listener (first child of the first child) starts off.
   auto& camera = carCamera.AddComponent<eng::VehicleCamera>();
   camera.playerCar = &controller;
   camera.hiddenInCockpit = &seat;
-  camera.fpsOffset.x = 0.35f;  // the driver sits on the right
+  camera.shownInCockpit = &cockpit;
+  camera.fpsOffset = kDriverEyes;
+  camera.fpsPitch = kCockpitPitch;
+  camera.fpsNearClipPlane = kCockpitNearClipPlane;
   if (GameObject* lens = carCamera.child(0); lens && lens->child(0)) {
     lens->child(0)->AddComponent<eng::AudioListener>().SetEnabled(false);
   }

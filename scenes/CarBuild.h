@@ -7,6 +7,7 @@
 //             PassengerDoor, BootLid, Bonnet, FuelCork, WaterLid, EngineOilLid
 //             BootSpace/BootItems/<can>  the boot trigger and the cans stowed in it
 //             Driver/<limbs>             the driver model, shown while driving outside the cockpit view
+//             Cockpit/SteeringWheel, <dial>Needle   dashboard, wheel and dials, shown in the cockpit view only
 //             PlayerOutPosition          where the player stands after getting out
 //   CarCamera                            the vehicle camera (chase and cockpit views)
 //   VehicleSceneManager                  registers the player vehicle

@@ -12,12 +12,15 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "quests/QuestsManager.h"
 #include "scenes/CarBuild.h"
 #include "scenes/DrivingControlsBuild.h"
 #include "scenes/HudBuild.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/PanelsBuild.h"
+#include "scenes/QuestBuild.h"
+#include "scenes/ShopBuild.h"
 #include "scenes/ServicesBuild.h"
 #include "scenes/UiBuild.h"
 #include "scenes/world/RoadBuild.h"
@@ -120,9 +123,17 @@ CarController& BuildCar(GameObject& root, ReferenceManager& refs, const Gameplay
   controller.maxAcceleration = tune.maxAcceleration;
   controller.maximumDamage = tune.maximumDamage;
   controller.minimumCollisionForce = tune.minimumCollisionForce;
+  // Two spot lights down the road ahead, a little dipped, so the road is lit at night.
   GameObject& lights = Child(car, "HeadLights", {0.f, 0.6f, 2.2f});
-  for (const char* name : {"HeadLight_L", "HeadLight_R"}) {
-    GameObject& light = Child(lights, name);
+  for (auto [name, x] : {std::pair{"HeadLight_L", -0.62f}, std::pair{"HeadLight_R", 0.62f}}) {
+    GameObject& light = Child(lights, name, {x, 0.f, 0.f});
+    light.transform().SetLocalRotation(glm::angleAxis(glm::radians(6.f), glm::vec3(1.f, 0.f, 0.f)));
+    auto& beam = light.AddComponent<eng::Light>();
+    beam.type = eng::LightType::Spot;
+    beam.color = {1.f, 0.95f, 0.82f, 1.f};
+    beam.intensity = 2.2f;
+    beam.range = 45.f;
+    beam.spotAngle = 50.f;
     light.SetActive(false);
     refs.HeadLights.push_back(&light);
   }
@@ -179,109 +190,10 @@ void BuildOnFootControls(GameObject& hudLayer, ReferenceManager& refs, UIManager
   refs.crossHair = &crossHair;
 }
 
-void BuildStore(const ui::UiLayers& layers, const GameplayValues& values, ReferenceManager& refs, UIManager& ui) {
+void BuildPanels(const ui::UiLayers& layers, const GameplayValues& values, GameplayScene& s) {
   using namespace ui;
-  GameObject& store = Panel(*layers.panels, "StorePanel", "STORE");
-  ui.StorePanel = &store;
-  ui.StorePlayCoinsText = &Label(store, "CoinsText", "0", {-60.f, -40.f}, {300.f, 60.f}, kTopRight, 40.f);
-
-  // Four tabs: 0 maintenance, 1 weapons, 2 camp, 3 currency. Each row: child 0 its name, child 1 an
-  // info element (the gasoline row shows its litres in that element's child 1), child 2 the price
-  // element whose child 1 is the price text.
-  const char* tabNames[] = {"Maintenance", "Weapons", "Camp", "Currency"};
-  std::vector<std::vector<std::pair<std::string, int>>> rows(4);
-  for (const auto& i : values.maintenanceItems) rows[0].emplace_back(i.name, i.itemPrice);
-  for (const auto& i : values.weaponItems) rows[1].emplace_back(i.name, i.itemPrice);
-  for (const auto& i : values.campItems) rows[2].emplace_back(i.name, i.itemPrice);
-  for (int tab = 0; tab < 4; ++tab) {
-    const float x = -540.f + 360.f * static_cast<float>(tab);
-    eng::Button& tabButton = Button(store, std::string(tabNames[tab]) + "Tab", tabNames[tab], {x, -140.f},
-                                    {340.f, 80.f}, kTop);
-    GameObject& highlight = Stretched(tabButton.gameObject(), "Active");
-    AddImage(highlight, {1.f, 1.f, 1.f, 0.35f});
-    highlight.SetActive(tab == 0);
-    refs.storeActiveButtons.push_back(&highlight);
-
-    // Below the tabs down to a 21:9 screen's height.
-    GameObject& tabPanel = Element(store, std::string(tabNames[tab]) + "Panel", {0.f, -120.f}, {1600.f, 640.f});
-    tabPanel.SetActive(tab == 0);
-    refs.storePanels.push_back(&tabPanel);
-    GameObject& content = Stretched(tabPanel, "Content");
-    refs.storeContentParents.push_back(content.GetComponent<eng::RectTransform>());
-    for (std::size_t r = 0; r < rows[tab].size(); ++r) {
-      const auto& [name, price] = rows[tab][r];
-      // Five weapons fit the tab.
-      const float y = -40.f - 115.f * static_cast<float>(r);
-      GameObject& row = Button(content, "Row" + std::to_string(r), "", {0.f, y}, {1500.f, 100.f}, kTop).gameObject();
-      Label(row, "Name", name, {40.f, 0.f}, {600.f, 80.f}, kLeft);
-      GameObject& info = Element(row, "Info", {700.f, 0.f}, {300.f, 80.f}, kLeft);
-      AddImage(info, {0.f, 0.f, 0.f, 0.f});
-      Label(info, "Icon", "", {0.f, 0.f}, {60.f, 60.f}, kLeft);
-      Label(info, "Litres", "", {80.f, 0.f}, {200.f, 60.f}, kLeft);
-      GameObject& priceEl = Element(row, "Price", {-40.f, 0.f}, {300.f, 80.f}, kRight);
-      AddImage(priceEl, {0.f, 0.f, 0.f, 0.3f}, "cash");
-      Label(priceEl, "CashIcon", "$", {0.f, 0.f}, {60.f, 60.f}, kLeft);
-      Label(priceEl, "PriceText", std::to_string(price), {70.f, 0.f}, {220.f, 60.f}, kLeft);
-      if (tab == 0 && r == 2) {
-        ui.gasoline_Filler = &FillBar(info, "CanFill", {0.f, -36.f}, {280.f, 12.f}, kFuelColor, kBottom, 0.f);
-      }
-    }
-  }
-  if (!ui.gasoline_Filler) {  // a catalogue without a gasoline row still gets the can's gauge
-    ui.gasoline_Filler = &FillBar(store, "CanFill", {0.f, 40.f}, {280.f, 12.f}, kFuelColor, kBottom, 0.f);
-  }
-
-  GameObject& notEnough = Panel(store, "NotEnoughCashPanel", "You don't have enough cash.");
-  ui.StorBtnNotEnoughPanel = &notEnough;
-  Button(store, "CloseButton", "X", {40.f, -40.f}, {90.f, 90.f}, kTopLeft);
-  GameObject& arrow = Element(*layers.hints, "ArrowDownward", {0.f, 200.f}, {120.f, 120.f});
-  AddImage(arrow, kWhite, "arrow_down");
-  arrow.SetActive(false);
-  ui.Arrow_Downward = &arrow;
-}
-
-void BuildUpgrades(const ui::UiLayers& layers, UIManager& ui) {
-  using namespace ui;
-  GameObject& panel = Panel(*layers.panels, "UpgradePanel", "UPGRADES");
-  ui.UperWalaPoweUpsPanel = &panel;
-  GameObject& closer = Stretched(*layers.panels, "FullScreenTouch");
-  closer.AddComponent<eng::Button>();
-  closer.SetActive(false);
-  ui.FullScreenTouch = &closer;
-  // One row per kind, in the order speed, handling, brake.
-  const char* kinds[] = {"Speed", "Handling", "Brake"};
-  for (int k = 0; k < 3; ++k) {
-    GameObject& row = Element(panel, std::string(kinds[k]) + "Row", {0.f, 180.f - 200.f * static_cast<float>(k)},
-                              {1400.f, 170.f});
-    AddImage(row, {1.f, 1.f, 1.f, 0.08f});
-    Label(row, "Name", kinds[k], {40.f, 0.f}, {300.f, 80.f}, kLeft);
-    ui.UpgradeLevelTexts.push_back(&Label(row, "LevelText", "Level0", {360.f, 0.f}, {260.f, 80.f}, kLeft));
-    eng::Button& cash = Button(row, "CashButton", "0", {-300.f, 0.f}, {260.f, 110.f}, kRight);
-    ui.CashTexts.push_back(cash.gameObject().FindChild("Text")->GetComponent<eng::Text>());
-    ui.CashButtons.push_back(&cash.gameObject());
-    eng::Button& rv = Button(row, "RVButton", "WATCH", {-30.f, 0.f}, {240.f, 110.f}, kRight);
-    ui.RVButtons.push_back(&rv.gameObject());
-    ui.ParentOfUpgrades.push_back(&row);
-  }
-  struct Banner {
-    const char* name;
-    Obj* panel;
-    eng::Ref<eng::Text>* text;
-  };
-  for (const Banner& b : {Banner{"LevelUpPanel", &ui.LevelUpPanel, &ui.LevelUpText},
-                          Banner{"LevelUpPanelHandling", &ui.LevelUpPanelHandling, &ui.LevelUpHandlingText},
-                          Banner{"LevelUpPanelBraking", &ui.LevelUpPanelBraking, &ui.LevelUpBrakingText}}) {
-    // Over the upgrade panel that raised the level.
-    GameObject& banner = Element(*layers.popUps, b.name, {0.f, -200.f}, {900.f, 140.f}, kTop);
-    AddImage(banner, kPanelColor);
-    *b.text = &Label(banner, "Text", "", {0.f, 0.f}, {860.f, 120.f}, kCenter, 48.f);
-    banner.SetActive(false);
-    *b.panel = &banner;
-  }
-}
-
-void BuildPanels(const ui::UiLayers& layers, ReferenceManager& refs, UIManager& ui) {
-  using namespace ui;
+  ReferenceManager& refs = *s.references;
+  UIManager& ui = *s.ui;
   GameObject& panels = *layers.panels;
   // The instruction strip across the top of the screen, under the buttons; in the hint layer, so
   // that every panel that opens over the game covers it.
@@ -291,6 +203,9 @@ void BuildPanels(const ui::UiLayers& layers, ReferenceManager& refs, UIManager& 
   Label(instruction, "Text", "", {0.f, 0.f}, kInstructionStripSize - glm::vec2(40.f, 8.f), kCenter, 40.f);
   instruction.SetActive(false);
   ui.instructionPanel = &instruction;
+  // The store, the upgrade panel and the cash labels: over the strip, under the pop-up that their
+  // refusals open and under the pause and game-over panels.
+  BuildShop(layers, values, s);
 
   // Play-state panels (pause, settings, game over) and the shared pop-up: scenes/PanelsBuild.cpp.
   BuildPlayStatePanels(panels, ui);
@@ -307,7 +222,6 @@ void BuildPanels(const ui::UiLayers& layers, ReferenceManager& refs, UIManager& 
 
   ui.tutorialUIPanel = &Stretched(panels, "TutorialUIPanel");
   ui.tutorialUIPanel->SetActive(false);
-  ui.tutorialCompletePanel = &Panel(panels, "TutorialCompletePanel", "TUTORIAL COMPLETE");
   for (auto [field, name] : {std::pair{&ui.QuestCompletePanel, "QuestCompletePanel"},
                              std::pair{&ui.QuestCompletePanel_Hunger, "QuestCompletePanel_Hunger"}}) {
     GameObject& p = Panel(panels, name, "QUEST COMPLETE");
@@ -317,31 +231,6 @@ void BuildPanels(const ui::UiLayers& layers, ReferenceManager& refs, UIManager& 
     *field = &p;
   }
 
-  GameObject& quests = Panel(panels, "QuestPanel", "QUESTS");
-  GameObject& list = Element(quests, "Scroll", {0.f, -60.f}, {1500.f, 800.f});
-  GameObject& content = Stretched(list, "Content");
-  refs.questContentParent = content.GetComponent<eng::RectTransform>();
-  for (int q = 0; q < 6; ++q) {
-    eng::Button& row = Button(content, "Quest" + std::to_string(q), "", {0.f, -60.f - 125.f * static_cast<float>(q)},
-                              {1400.f, 110.f}, kTop);
-    Label(row.gameObject(), "Title", "", {40.f, 0.f}, {900.f, 80.f}, kLeft);
-    Label(row.gameObject(), "State", "", {-40.f, 0.f}, {300.f, 80.f}, kRight);
-  }
-  Button(quests, "CloseButton", "X", {-40.f, -40.f}, {90.f, 90.f}, kTopRight);
-  ui.QuestPanel = &quests;
-
-  GameObject& questPopUp = Panel(panels, "QuestPopUpPanel", "NEW QUEST");
-  ui.Quest_Text = &Label(questPopUp, "QuestText", "", {0.f, 40.f}, {1200.f, 160.f}, kCenter, 44.f);
-  for (int i = 0; i < 2; ++i) {
-    eng::Button& b = Button(questPopUp, i == 0 ? "StartButton" : "LaterButton", i == 0 ? "START" : "LATER",
-                            {i == 0 ? -160.f : 160.f, -200.f});
-    ui.quest_Btns.push_back(&b);
-  }
-  ui.Quest_Pop_Up_Panel = &questPopUp;
-  ui.locked_Imgs = {"quest_refuel_locked", "quest_hunt_locked", "quest_oil_locked", "quest_coolant_locked",
-                    "quest_camp_locked"};
-  ui.unlocked_Imgs = {"quest_refuel", "quest_hunt", "quest_oil", "quest_coolant", "quest_camp"};
-
   GameObject& camp = Panel(panels, "CampSleepPanel", "");
   camp.GetComponent<eng::Image>()->color = {0.f, 0.f, 0.f, 128.f / 255.f};
   ui.CampSleepPanel = &camp;
@@ -349,6 +238,9 @@ void BuildPanels(const ui::UiLayers& layers, ReferenceManager& refs, UIManager& 
 
   BuildWelcomeBack(*layers.hints, ui);
   BuildMoreGames(panels, ui);
+  // The quest panel, its pop-up and the completion panel (scenes/QuestBuild.cpp), over the
+  // welcome-back banner that may still be up when they open.
+  BuildQuestUi(layers, s);
 }
 
 }  // namespace
@@ -370,6 +262,7 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   s.playerCar = &BuildCar(root, refs, values.car);
   s.carManager->playerCar = s.playerCar;
   BuildWorld(root, refs);
+  BuildDayAndNight(s);
   // The endless road: four recycled chunks; a bad value is reported by name and leaves the road out.
   s.road = BuildRoad(engine, root, *s.carManager);
 
@@ -380,11 +273,8 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   BuildHud(layers, refs, ui);
   BuildOnFootControls(*layers.hud, refs, ui);
   BuildDrivingControls(layers, s);
-  BuildStore(layers, values, refs, ui);
-  BuildUpgrades(layers, ui);
-  BuildPanels(layers, refs, ui);
+  BuildPanels(layers, values, s);
   refs.touchControlsCanvas = &ui::Canvas(engine, "TouchControlsCanvas", 10);
-  WireRewardedButton(ui, *s.level);
   BuildAdvertPanel(engine);
   return s;
 }

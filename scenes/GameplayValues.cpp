@@ -28,6 +28,8 @@ GameplayValues MakeDefaults() {
                    {"Rifle", 800, false, 5}};
   v.campItems = {{"Camp", 150, false, 0}};
 
+  v.levelWiseCash = {50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 100};
+
   //                 instruction night  cash  xp
   v.quests = {Quest(2, false, 50, 20),    // refuel
               Quest(3, false, 60, 25),    // hunt

@@ -20,6 +20,10 @@ struct GameplayValues {
   std::vector<WeaponShopItem> weaponItems;
   std::vector<CampShopItem> campItems;
 
+  // Car upgrades: entries 0..9 the price shown for upgrade level 0..9 (the purchase itself charges
+  // 50 + 10 per level), entry 10 the cash the upgrade panel keeps back while the tutorial runs.
+  std::vector<int> levelWiseCash;
+
   // The six quests by their fixed indices (0 refuel, 1 hunt, 2 engine oil, 3 coolant, 4 camp, 5 lift).
   std::vector<Quests> quests;
 

@@ -1,6 +1,7 @@
 #include "scenes/MainMenuScene.h"
 
 #include "frontend/AudioPause.h"
+#include "frontend/GraphicsMenuScript.h"
 #include "frontend/MainMenuScript.h"
 #include "frontend/PersistentCanvas.h"
 #include "frontend/Rotation.h"
@@ -37,10 +38,25 @@ eng::AudioSource& Source(GameObject& parent, const char* name, const char* clip,
   return s;
 }
 
+// The graphics setting beside the sound switches: one button steps through the quality levels,
+// one below it through the resolution scales; the script writes their labels.
+void BuildGraphicsSwitches(GameObject& settings, glm::vec2 at) {
+  using namespace ui;
+  auto& graphics = settings.AddComponent<GraphicsMenuScript>();
+  const glm::vec2 size{360.f, 100.f}, below{0.f, -130.f};
+  eng::Button& quality = Button(settings, "GraphicsQualityButton", "GRAPHICS", at, size);
+  eng::Button& resolution = Button(settings, "ResolutionScaleButton", "RESOLUTION", at + below, size);
+  graphics.qualityText = quality.gameObject().GetComponentInChildren<eng::Text>(true);
+  graphics.resolutionText = resolution.gameObject().GetComponentInChildren<eng::Text>(true);
+  OnClick(quality, graphics, &GraphicsMenuScript::NextQuality);
+  OnClick(resolution, graphics, &GraphicsMenuScript::NextResolutionScale);
+}
+
 void BuildSettingsPanel(GameObject& settings, MainMenuScript& menu) {
   using namespace ui;
   BuildSoundSwitches(settings, {-420.f, 100.f});
-  eng::Button& back = Button(settings, "BackButton", "BACK", {-420.f, -200.f});
+  BuildGraphicsSwitches(settings, {-420.f, -160.f});  // under the sound switches, left of the key hints
+  eng::Button& back = Button(settings, "BackButton", "BACK", {-420.f, -400.f});
   OnClick(back, menu, &MainMenuScript::CloseSettings);
   KeyHints(settings, kKeyHintsTop);
 }

@@ -1,6 +1,5 @@
 #include "scenes/ServicesBuild.h"
 
-#include "foundation/UIManager.h"
 #include "gameplay/LevelManager.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Button.h"
@@ -62,16 +61,6 @@ void ApplyAdvertValues(LevelManager& level, const AdvertValues& values) {
   level.secondsToShowAd = values.secondsToShowAd;
   level.timer = values.timer;
   level.ReviewRequestNumbers = {values.firstReview, values.secondReview};
-}
-
-void WireRewardedButton(UIManager& ui, LevelManager& level) {
-  eng::GameObject* go = ui.RewardedButton.get();
-  eng::Button* button = go ? go->GetComponent<eng::Button>() : nullptr;
-  if (!button) return;
-  eng::Ref<LevelManager> lm = &level;
-  button->AddListener([lm] {
-    if (LevelManager* l = lm.get()) l->ShowRewardedVideo(100, AdRewardType::Cash);
-  });
 }
 
 }  // namespace scenes

@@ -7,7 +7,6 @@ class Engine;
 class GameObject;
 }  // namespace eng
 class LevelManager;
-class UIManager;
 
 namespace scenes {
 
@@ -20,7 +19,5 @@ struct AdvertValues {
 void BuildServices(eng::Engine& engine, eng::GameObject& sceneRoot);
 void BuildAdvertPanel(eng::Engine& engine);
 void ApplyAdvertValues(LevelManager& level, const AdvertValues& values = {});
-// FREE CASH: a rewarded video for 100.
-void WireRewardedButton(UIManager& ui, LevelManager& level);
 
 }  // namespace scenes

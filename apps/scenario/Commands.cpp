@@ -5,7 +5,11 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/core/Device.h"
 #include "platform/inspect/TypeInfo.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"
@@ -123,7 +127,7 @@ bool ParseSetField(ArgReader& a, Command& c) {
     a.Fail(Quoted(n->text) + " names an object; write one of its properties (PATH:PROP)");
     return false;
   }
-  if (n->isComponentField() && n->index) {
+  if (n->isComponentField() && n->index && n->steps.empty()) {
     a.Fail("list elements are read-only: " + Quoted(n->text));
     return false;
   }
@@ -136,7 +140,7 @@ bool ParseSetField(ArgReader& a, Command& c) {
 
 void RunSetField(Runner& r, const Command& c) { r.resolver().Write(c.name(0), c.value(1)); }
 
-bool ParseCall(ArgReader& a, Command& c) {
+bool ParseOperation(ArgReader& a, Command& c) {
   auto target = a.ReadWord("Type.Operation");
   if (!target) return false;
   const std::size_t dot = target->find('.');
@@ -153,7 +157,13 @@ bool ParseCall(ArgReader& a, Command& c) {
   }
   c.operands.push_back(Value(target->substr(0, dot)));
   c.operands.push_back(Value(target->substr(dot + 1)));
+  return true;
+}
+
+// Arguments up to the end of the line, or (`untilOp`) up to the comparison operator.
+bool ParseOpArgs(ArgReader& a, Command& c, bool untilOp) {
   while (!a.atEnd()) {
+    if (untilOp && a.Peek() && !a.Peek()->quoted && ParseOp(a.Peek()->text)) return true;
     auto v = a.ReadValue("an argument");
     if (!v) return false;
     if (eng::KindOf(*v) == ValueKind::None) {
@@ -162,8 +172,10 @@ bool ParseCall(ArgReader& a, Command& c) {
     }
     c.operands.push_back(*v);
   }
-  return true;
+  return !untilOp || a.error().empty();
 }
+
+bool ParseCall(ArgReader& a, Command& c) { return ParseOperation(a, c) && ParseOpArgs(a, c, false); }
 
 std::string ParamList(const eng::OpInfo& op) {
   std::string s = "(";
@@ -171,7 +183,8 @@ std::string ParamList(const eng::OpInfo& op) {
   return s + ")";
 }
 
-void RunCall(Runner& r, const Command& c) {
+// Runs the operation named by operands 0 and 1 with the value operands [2, argsEnd).
+Value CallOperation(Runner& r, const Command& c, std::size_t argsEnd) {
   const std::string& typeName = std::get<std::string>(c.value(0));
   const std::string& opName = std::get<std::string>(c.value(1));
   const std::string what = Quoted(typeName + "." + opName);
@@ -180,7 +193,7 @@ void RunCall(Runner& r, const Command& c) {
   const eng::OpInfo* op = type->op(opName);
   if (!op) throw RunError("type " + Quoted(typeName) + " has no operation " + Quoted(opName));
   std::vector<Value> args;
-  for (std::size_t i = 2; i < c.operands.size(); ++i) args.push_back(c.value(i));
+  for (std::size_t i = 2; i < argsEnd; ++i) args.push_back(c.value(i));
   if (args.size() != op->params.size()) {
     throw RunError(what + " takes " + std::to_string(op->params.size()) + " argument(s) " + ParamList(*op) + ", got " +
                    std::to_string(args.size()));
@@ -192,9 +205,14 @@ void RunCall(Runner& r, const Command& c) {
   }
   const std::optional<Value> result = op->call(self, args);
   if (!result) throw RunError(what + ": the arguments do not fit " + ParamList(*op));
+  return *result;
+}
+
+void RunCall(Runner& r, const Command& c) {
+  const Value result = CallOperation(r, c, c.operands.size());
   // Operations report failure by returning false (a save that was refused, a delete of nothing):
   // the script asked for something that did not happen, which is a failed step, not a pass.
-  if (const bool* ok = std::get_if<bool>(&*result); ok && !*ok) r.Fail(c, "returned false");
+  if (const bool* ok = std::get_if<bool>(&result); ok && !*ok) r.Fail(c, "returned false");
 }
 
 // ---------------------------------------------------------------- fingers, joystick, the player
@@ -318,13 +336,12 @@ void RunWalkTo(Runner& r, const Command& c) {
 
 // ---------------------------------------------------------------- expectations
 
-bool ParseExpect(ArgReader& a, Command& c) {
-  auto subject = a.ReadName("SUBJECT");
-  if (!subject) return false;
+// OP VALUE after a subject (or an operation): checks that the value fits the operator.
+bool ParseWant(ArgReader& a, Command& c, bool fileSubject) {
   auto op = a.ReadOp();
   if (!op) return false;
-  Value want;
-  if (subject->kind == Name::Kind::File) {
+  Operand want;
+  if (fileSubject) {
     auto w = a.ReadWord("exists or absent");
     if (!w) return false;
     if (*w != "exists" && *w != "absent") {
@@ -335,38 +352,285 @@ bool ParseExpect(ArgReader& a, Command& c) {
       a.Fail("a file is compared only with == or !=");
       return false;
     }
-    if (*w == "exists") want = std::string("exists");
+    want = *w == "exists" ? Value(std::string("exists")) : Value();
   } else {
-    auto v = a.ReadValue("VALUE");
+    auto v = a.ReadValueOrVar("VALUE");
     if (!v) return false;
-    want = *v;
-    const bool ordering = *op != CompareOp::Eq && *op != CompareOp::Ne && *op != CompareOp::Contains;
-    if (eng::KindOf(want) == ValueKind::None && *op != CompareOp::Eq && *op != CompareOp::Ne) {
-      a.Fail("absent compares only with == and !=");
-      return false;
-    }
-    if (*op == CompareOp::Contains && !std::holds_alternative<std::string>(want)) {
-      a.Fail("contains needs a text in quotes, got " + eng::ToText(want));
-      return false;
-    }
-    if (ordering && !IsNumber(want)) {
-      a.Fail(std::string(OpText(*op)) + " needs a number, got " + eng::ToText(want));
-      return false;
+    want = std::move(*v);
+    // A variable's kind is known only when the line runs; a plain value is checked now.
+    if (const Value* wv = std::get_if<Value>(&want)) {
+      const bool ordering = *op != CompareOp::Eq && *op != CompareOp::Ne && *op != CompareOp::Contains;
+      if (eng::KindOf(*wv) == ValueKind::None && *op != CompareOp::Eq && *op != CompareOp::Ne) {
+        a.Fail("absent compares only with == and !=");
+        return false;
+      }
+      if (*op == CompareOp::Contains && !std::holds_alternative<std::string>(*wv)) {
+        a.Fail("contains needs a text in quotes, got " + eng::ToText(*wv));
+        return false;
+      }
+      if (ordering && !IsNumber(*wv)) {
+        a.Fail(std::string(OpText(*op)) + " needs a number, got " + eng::ToText(*wv));
+        return false;
+      }
     }
   }
-  c.operands.push_back(std::move(*subject));
   c.operands.push_back(*op);
-  c.operands.push_back(want);
-  return a.End();
+  c.operands.push_back(std::move(want));
+  return true;
+}
+
+bool ParseComparison(ArgReader& a, Command& c) {
+  auto subject = a.ReadName("SUBJECT");
+  if (!subject) return false;
+  const bool file = subject->kind == Name::Kind::File;
+  c.operands.push_back(std::move(*subject));
+  return ParseWant(a, c, file);
+}
+
+bool ParseExpect(ArgReader& a, Command& c) { return ParseComparison(a, c) && a.End(); }
+
+std::string GotText(const Name& subject, const Value& got) {
+  if (subject.kind == Name::Kind::File) return eng::KindOf(got) == ValueKind::None ? "absent" : "exists";
+  return eng::ToText(got);
 }
 
 void RunExpect(Runner& r, const Command& c) {
   const Name& subject = c.name(0);
+  const Value want = r.ValueOf(c, 2);
   const Value got = r.resolver().Read(subject);
-  const bool held = Holds(got, c.op(1), c.value(2));
-  std::string gotText = eng::ToText(got);
-  if (subject.kind == Name::Kind::File) gotText = eng::KindOf(got) == ValueKind::None ? "absent" : "exists";
-  r.Report(c, held, gotText);
+  r.Report(c, Holds(got, c.op(1), want), GotText(subject, got));
+}
+
+bool ParseWaitUntil(ArgReader& a, Command& c) {
+  return ParseComparison(a, c) && ParseSeconds(a, c) && a.End();
+}
+
+// Checks before every frame, so a condition that already holds runs no frame at all.
+void RunWaitUntil(Runner& r, const Command& c) {
+  const Name& subject = c.name(0);
+  const Value want = r.ValueOf(c, 2);
+  const double seconds = *eng::AsFloat(c.value(3));
+  const std::int64_t frames = std::llround(seconds * r.fps());
+  Value got;
+  for (std::int64_t i = 0;; ++i) {
+    got = r.resolver().Read(subject);
+    if (Holds(got, c.op(1), want)) {
+      r.Report(c, true, {});
+      return;
+    }
+    if (i >= frames || r.stopped() || r.host().ended()) break;
+    r.RunFrames(1);
+  }
+  r.Report(c, false, GotText(subject, got) + " after " + eng::ToText(c.value(3)) + " s");
+}
+
+bool ParseExpectCall(ArgReader& a, Command& c) {
+  if (!ParseOperation(a, c) || !ParseOpArgs(a, c, true)) return false;
+  return ParseWant(a, c, false) && a.End();
+}
+
+void RunExpectCall(Runner& r, const Command& c) {
+  const std::size_t opAt = c.operands.size() - 2;
+  const Value want = r.ValueOf(c, opAt + 1);
+  const Value got = CallOperation(r, c, opAt);
+  r.Report(c, Holds(got, c.op(opAt), want), eng::ToText(got));
+}
+
+bool ParseLet(ArgReader& a, Command& c) {
+  auto name = a.ReadWord("NAME");
+  if (!name) return false;
+  std::string_view rest = *name;
+  const bool ident = !rest.empty() && !(rest[0] >= '0' && rest[0] <= '9') &&
+                     rest.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
+                         std::string_view::npos;
+  if (!ident) {
+    a.Fail("NAME is letters, digits and _ (used later as $NAME), got " + Quoted(*name));
+    return false;
+  }
+  auto subject = a.ReadName("SUBJECT");
+  if (!subject) return false;
+  c.operands.push_back(Value(*name));
+  c.operands.push_back(std::move(*subject));
+  return a.End();
+}
+
+void RunLet(Runner& r, const Command& c) {
+  r.SetVariable(std::get<std::string>(c.value(0)), r.resolver().Read(c.name(1)));
+}
+
+// ---------------------------------------------------------------- objects in the world
+
+bool ParsePlace(ArgReader& a, Command& c) {
+  auto n = a.ReadName("PATH");
+  if (!n) return false;
+  if (!n->isObjectPath()) {
+    a.Fail(Quoted(n->text) + " is not an object path");
+    return false;
+  }
+  c.operands.push_back(std::move(*n));
+  static constexpr const char* kWhat[] = {"X", "Y", "Z", "YAW", "PITCH", "ROLL"};
+  for (int k = 0; k < 6; ++k) {
+    if (k == 3 && a.atEnd()) break;
+    auto v = a.ReadValue(kWhat[k]);
+    if (!v) return false;
+    if (!IsNumber(*v)) {
+      a.Fail(std::string(kWhat[k]) + " must be a number, got " + eng::ToText(*v));
+      return false;
+    }
+    c.operands.push_back(*v);
+  }
+  return a.End();
+}
+
+void RunPlace(Runner& r, const Command& c) {
+  eng::GameObject& go = r.resolver().Object(c.name(0));
+  const auto at = [&](std::size_t i) { return *eng::AsFloat(c.value(i)); };
+  eng::Transform& t = go.transform();
+  t.SetPosition({at(1), at(2), at(3)});
+  if (c.operands.size() == 7) t.SetEulerAngles({at(5), at(4), at(6)});  // pitch about x, yaw about y, roll about z
+  // Setting the transform teleports a body at the next step; syncing now lets this frame's queries
+  // (a use ray, a walk) see it where it was put.
+  if (auto* physics = r.host().engine().findSystem<eng::PhysicsWorld>()) physics->SyncTransforms();
+}
+
+// The collider a trigger contact is reported with: the object's own, else the first below it.
+eng::Collider& ContactCollider(eng::GameObject& go, const std::string& label) {
+  if (auto* col = go.GetComponent<eng::Collider>()) return *col;
+  if (auto* col = go.GetComponentInChildren<eng::Collider>()) return *col;
+  throw RunError(Quoted(label) + " has no collider to touch with");
+}
+
+bool ParseTwoPaths(ArgReader& a, Command& c) {
+  for (const char* what : {"ZONE", "OBJECT"}) {
+    auto n = a.ReadName(what);
+    if (!n) return false;
+    if (!n->isObjectPath()) {
+      a.Fail(Quoted(n->text) + " is not an object path");
+      return false;
+    }
+    c.operands.push_back(std::move(*n));
+  }
+  return a.End();
+}
+
+// Delivers the hook to every component of the collider's object and of its body's object, as the
+// physics step does, stopping if either collider goes meanwhile.
+void DeliverTrigger(Runner& r, const Command& c, void (eng::Component::*hook)(eng::Collider&)) {
+  eng::GameObject& zoneObject = r.resolver().Object(c.name(0));
+  eng::GameObject& object = r.resolver().Object(c.name(1));
+  eng::Collider& zone = ContactCollider(zoneObject, c.name(0).text);
+  if (!zone.isTrigger()) throw RunError(Quoted(c.name(0).text) + " is not a trigger (its collider is solid)");
+  eng::Collider& other = ContactCollider(object, c.name(1).text);
+  // A collider out of the world (its object inactive, itself disabled) touches nothing, so the
+  // step would report no contact: the line did not do what it says.
+  const std::pair<const eng::Collider*, const std::string*> sides[] = {{&zone, &c.name(0).text},
+                                                                       {&other, &c.name(1).text}};
+  for (const auto& [col, label] : sides) {
+    if (!col->gameObject().activeInHierarchy() || !col->enabled()) {
+      r.Fail(c, Quoted(*label) + " is not in the physics world (inactive, or its collider disabled): no contact");
+      return;
+    }
+  }
+  const eng::Ref<eng::Collider> zoneRef(zone);
+  const eng::Ref<eng::Collider> otherRef(other);
+  const auto alive = [&] { return zoneRef.get() && otherRef.get(); };
+  eng::Engine::DeferScope defer(r.host().engine());
+  const auto deliver = [&](eng::Collider& self, eng::Collider& touched) {
+    eng::GameObject* objects[2] = {&self.gameObject(), nullptr};
+    if (eng::Rigidbody* body = self.attachedRigidbody(); body && &body->gameObject() != objects[0]) {
+      objects[1] = &body->gameObject();
+    }
+    for (eng::GameObject* g : objects) {
+      if (!g) continue;
+      const std::size_t n = g->components().size();
+      for (std::size_t i = 0; i < n && i < g->components().size(); ++i) {
+        eng::Component* comp = g->components()[i].get();
+        if (comp->isDestroyed()) continue;
+        (comp->*hook)(touched);
+        if (!alive()) return;
+      }
+    }
+  };
+  deliver(zone, other);
+  if (alive()) deliver(other, zone);
+}
+
+void RunTriggerEnter(Runner& r, const Command& c) { DeliverTrigger(r, c, &eng::Component::OnTriggerEnter); }
+void RunTriggerExit(Runner& r, const Command& c) { DeliverTrigger(r, c, &eng::Component::OnTriggerExit); }
+
+void RunAim(Runner& r, const Command& c) {
+  eng::GameObject& go = r.resolver().Object(c.name(0));
+  const std::string why = AimPlayer(r, go, c.name(0).text);
+  if (!why.empty()) r.Fail(c, why);
+}
+
+// ---------------------------------------------------------------- logs, the device, the application
+
+bool ParseLog(ArgReader& a, Command& c) {
+  auto w = a.ReadWord("clear");
+  if (!w) return false;
+  if (*w != "clear") {
+    a.Fail("unknown log command " + Quoted(*w) + " (log clear)");
+    return false;
+  }
+  return a.End();
+}
+
+void RunLog(Runner& r, const Command&) { r.resolver().ClearLogs(); }
+
+bool ParseDevice(ArgReader& a, Command& c) {
+  auto what = a.ReadWord("internet or memory");
+  if (!what) return false;
+  if (*what == "internet") {
+    auto w = a.ReadWord("on or off");
+    if (!w) return false;
+    if (*w != "on" && *w != "off") {
+      a.Fail("internet is on or off, not " + Quoted(*w));
+      return false;
+    }
+    c.operands.push_back(Value(std::string("internet")));
+    c.operands.push_back(Value(*w == "on"));
+    return a.End();
+  }
+  if (*what == "memory") {
+    auto v = a.ReadValue("MB");
+    if (!v) return false;
+    if (!std::holds_alternative<int>(*v) || std::get<int>(*v) < 1) {
+      a.Fail("MB must be a whole number of at least 1, got " + eng::ToText(*v));
+      return false;
+    }
+    c.operands.push_back(Value(std::string("memory")));
+    c.operands.push_back(*v);
+    return a.End();
+  }
+  a.Fail("unknown device setting " + Quoted(*what) + " (internet or memory)");
+  return false;
+}
+
+void RunDevice(Runner&, const Command& c) {
+  if (std::get<std::string>(c.value(0)) == "internet") {
+    eng::Device::SetInternetReachable(std::get<bool>(c.value(1)));
+  } else {
+    eng::Device::OverrideSystemMemorySize(std::get<int>(c.value(1)));
+  }
+}
+
+bool ParseApp(ArgReader& a, Command& c) {
+  auto w = a.ReadWord("pause or resume");
+  if (!w) return false;
+  if (*w != "pause" && *w != "resume") {
+    a.Fail("unknown app command " + Quoted(*w) + " (pause or resume)");
+    return false;
+  }
+  c.operands.push_back(Value(*w == "pause"));
+  return a.End();
+}
+
+void RunApp(Runner& r, const Command& c) {
+  const bool pause = std::get<bool>(c.value(0));
+  eng::Engine& engine = r.host().engine();
+  if (engine.applicationPaused() == pause) throw RunError(pause ? "the application is paused already" : "the application is not paused");
+  engine.SetApplicationPaused(pause);
 }
 
 // ---------------------------------------------------------------- layout
@@ -410,6 +674,16 @@ constexpr CommandDef kCommands[] = {
     {"use", "use PATH", ParseObjectPath, RunUse},
     {"expect", "expect SUBJECT OP VALUE", ParseExpect, RunExpect},
     {"layout", "layout FILE", ParseLayout, RunLayout},
+    {"expect-call", "expect-call Type.Operation [ARGS] OP VALUE", ParseExpectCall, RunExpectCall},
+    {"wait-until", "wait-until SUBJECT OP VALUE MAX_SECONDS", ParseWaitUntil, RunWaitUntil},
+    {"let", "let NAME SUBJECT", ParseLet, RunLet},
+    {"place", "place PATH X Y Z [YAW PITCH ROLL]", ParsePlace, RunPlace},
+    {"trigger-enter", "trigger-enter ZONE OBJECT", ParseTwoPaths, RunTriggerEnter},
+    {"trigger-exit", "trigger-exit ZONE OBJECT", ParseTwoPaths, RunTriggerExit},
+    {"aim", "aim PATH", ParseObjectPath, RunAim},
+    {"log", "log clear", ParseLog, RunLog},
+    {"device", "device internet on|off | device memory MB", ParseDevice, RunDevice},
+    {"app", "app pause|resume", ParseApp, RunApp},
     {"ads", kAdsUsage, ParseAds, RunAds},
     {"advance-real", "advance-real SECONDS", ParseAdvanceReal, RunAdvanceReal},
 };

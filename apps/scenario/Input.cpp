@@ -287,6 +287,32 @@ std::string WalkTo(Runner& runner, eng::GameObject& target, const std::string& l
   return why;
 }
 
+namespace {
+// Turns the body for the heading and the camera for the tilt, as a thumb on the screen would, and
+// runs a frame so the use ray is cast from the new look.
+std::string TurnTowards(Runner& runner, eng::FirstPersonController& player, const glm::vec3& point,
+                        const std::string& label) {
+  if (!player.canLook || !(std::fabs(player.lookSensitivity) > 1e-6f)) {
+    return "the player cannot turn to aim at " + Quoted(label);
+  }
+  const glm::vec3 d = point - CameraOf(player).position();
+  const float len = glm::length(d);
+  if (len > 1e-4f) {
+    const float yaw = glm::degrees(std::atan2(d.x, d.z));
+    const float pitch = glm::degrees(std::asin(std::clamp(d.y / len, -1.f, 1.f)));
+    player.AddLook(glm::vec2(WrapDegrees(yaw - player.yaw), pitch - player.pitch) / player.lookSensitivity);
+  }
+  runner.RunFrames(1);
+  return {};
+}
+}  // namespace
+
+std::string AimPlayer(Runner& runner, eng::GameObject& target, const std::string& label) {
+  eng::FirstPersonController& player = FindPlayer(runner);
+  if (!player.gameObject().activeInHierarchy()) return "the player is not on foot to aim at " + Quoted(label);
+  return TurnTowards(runner, player, AimAt(player, target).centre, label);
+}
+
 std::string UseObject(Runner& runner, eng::GameObject& target, const std::string& label) {
   eng::FirstPersonController& player = FindPlayer(runner);
   if (!player.gameObject().activeInHierarchy()) return "the player is not on foot to use " + Quoted(label);
@@ -296,18 +322,7 @@ std::string UseObject(Runner& runner, eng::GameObject& target, const std::string
   if (aim.distance > player.reachDistance) {
     return Quoted(label) + " is out of reach: " + Metres(aim.distance) + " away, reach " + Metres(player.reachDistance);
   }
-  if (!player.canLook || !(std::fabs(player.lookSensitivity) > 1e-6f)) {
-    return "the player cannot turn to aim at " + Quoted(label);
-  }
-  // Turn the body for the heading and the camera for the tilt, as a thumb on the screen would.
-  const glm::vec3 d = aim.centre - CameraOf(player).position();
-  const float len = glm::length(d);
-  if (len > 1e-4f) {
-    const float yaw = glm::degrees(std::atan2(d.x, d.z));
-    const float pitch = glm::degrees(std::asin(std::clamp(d.y / len, -1.f, 1.f)));
-    player.AddLook(glm::vec2(WrapDegrees(yaw - player.yaw), pitch - player.pitch) / player.lookSensitivity);
-  }
-  runner.RunFrames(1);
+  if (std::string why = TurnTowards(runner, player, aim.centre, label); !why.empty()) return why;
   if (!who) return "the player is gone";
   if (!what) return Quoted(label) + " is gone";
   eng::GameObject* hit = who->useTarget.get();

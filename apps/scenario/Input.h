@@ -51,5 +51,8 @@ std::string WalkTo(Runner& runner, eng::GameObject& target, const std::string& l
 // Turns the player so the use ray falls on `target`, runs a frame and uses it. Returns an empty
 // string when it was used, otherwise why not (out of reach, nothing usable hit).
 std::string UseObject(Runner& runner, eng::GameObject& target, const std::string& label);
+// Turns the player's look onto `target` and runs a frame, without using it (any distance).
+// Returns an empty string when the player turned, otherwise why not.
+std::string AimPlayer(Runner& runner, eng::GameObject& target, const std::string& label);
 
 }  // namespace scenario

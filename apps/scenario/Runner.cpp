@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/log/Log.h"
 #include "platform/ui/EventSystem.h"
@@ -34,6 +35,15 @@ bool Equal(const eng::Value& got, const eng::Value& want) {
       return std::get<int>(got) == std::get<int>(want);
     }
     return std::fabs(*a - *b) <= kFloatTolerance;
+  }
+  // Colours are written in whole 0..255 steps: a channel matches within half a step.
+  const auto* ca = std::get_if<glm::vec4>(&got);
+  const auto* cb = std::get_if<glm::vec4>(&want);
+  if (ca && cb) {
+    for (int k = 0; k < 4; ++k) {
+      if (!(std::fabs((*ca)[k] - (*cb)[k]) <= 0.5f / 255.f)) return false;
+    }
+    return true;
   }
   return got == want;
 }
@@ -119,6 +129,25 @@ int Runner::FreePointerId() const {
                                   [&](const Finger& f) { return f.object && f.pointerId == id; });
     if (!mine && !(events && events->IsPointerDown(id))) return id;
   }
+}
+
+eng::Value Runner::ValueOf(const Command& command, std::size_t i) const {
+  const auto* var = std::get_if<VarRef>(&command.operands.at(i));
+  if (!var) return command.value(i);
+  const auto it = variables_.find(var->name);
+  if (it == variables_.end()) throw RunError("no variable " + Quoted(var->name) + " (store one first: let " + var->name + " SUBJECT)");
+  const eng::Value& base = it->second;
+  if (eng::KindOf(var->offset) == eng::ValueKind::Int && std::get<int>(var->offset) == 0) return base;
+  const auto b = Number(base);
+  if (!b) throw RunError(Quoted(var->text) + ": $" + var->name + " holds " + eng::ToText(base) + ", not a number");
+  if (std::holds_alternative<int>(base) && std::holds_alternative<int>(var->offset)) {
+    const long long sum = static_cast<long long>(std::get<int>(base)) + std::get<int>(var->offset);
+    if (sum < std::numeric_limits<int>::min() || sum > std::numeric_limits<int>::max()) {
+      throw RunError(Quoted(var->text) + " is out of range");
+    }
+    return static_cast<int>(sum);
+  }
+  return static_cast<float>(*b + *Number(var->offset));
 }
 
 bool Runner::Execute(const Command& command, std::string* error) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,13 @@ class Runner {
   // ---- used by the commands
   GameHost& host() { return host_; }
   const Resolver& resolver() const { return resolver_; }
+  Resolver& resolver() { return resolver_; }
+  // `let NAME SUBJECT` stores here; `$NAME` reads it back.
+  void SetVariable(const std::string& name, eng::Value value) { variables_[name] = std::move(value); }
+  // The value operand i stands for: itself, or a variable plus its offset. Throws RunError for a
+  // variable never stored (the console checks that only when the line runs) or an offset on a
+  // value that is not a number.
+  eng::Value ValueOf(const Command& command, std::size_t i) const;
   int fps() const { return options_.fps; }
   double frameSeconds() const { return 1.0 / options_.fps; }
   // Runs whole frames; stops early when the game ends.
@@ -92,6 +100,7 @@ class Runner {
     int pointerId = kIgnoredPress;
   };
   std::vector<Finger> fingers_;
+  std::map<std::string, eng::Value, std::less<>> variables_;
 };
 
 }  // namespace scenario

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "platform/store/DataFolder.h"
 #include "scenario/Commands.h"
@@ -88,6 +89,20 @@ std::optional<Name> ParseFieldPath(std::string_view word, std::string* error) {
       if (!n.index || s.empty() || s.front() != ']') return bad("expected [INDEX] with a whole number");
       s.remove_prefix(1);
     }
+    // Fields of records reached through the field: `.member` with an optional `[i]`.
+    while (!s.empty() && s.front() == '.') {
+      s.remove_prefix(1);
+      Name::Step step;
+      step.member = std::string(TakeIdent(s));
+      if (step.member.empty()) return bad("expected a field name after '.'");
+      if (!s.empty() && s.front() == '[') {
+        s.remove_prefix(1);
+        step.index = TakeIndex(s);
+        if (!step.index || s.empty() || s.front() != ']') return bad("expected [INDEX] with a whole number");
+        s.remove_prefix(1);
+      }
+      n.steps.push_back(std::move(step));
+    }
   }
   while (!s.empty() && s.front() == '/') {
     s.remove_prefix(1);
@@ -100,6 +115,13 @@ std::optional<Name> ParseFieldPath(std::string_view word, std::string* error) {
     const std::string_view prop = TakeIdent(s);
     if (prop.empty()) return bad("expected a property after ':'");
     n.property = std::string(prop);
+    // `angle.x`, `scale.y`, `Type.enabled`, `Type.field`: one more word after a dot.
+    if (!s.empty() && s.front() == '.') {
+      s.remove_prefix(1);
+      const std::string_view sub = TakeIdent(s);
+      if (sub.empty()) return bad("expected a word after " + Quoted(*n.property + "."));
+      *n.property += "." + std::string(sub);
+    }
   }
   if (!s.empty()) return bad("unexpected " + Quoted(s));
   return n;
@@ -160,7 +182,21 @@ std::optional<Name> ParseName(std::string_view word, std::string* error) {
     }
     return n;
   };
-  if (StartsWith(word, "pref.")) return rest("pref.", Name::Kind::Pref, "a settings key");
+  if (StartsWith(word, "pref.")) {
+    // `pref.KEY:type` names the stored type; keys never end in ":type".
+    constexpr std::string_view kType = ":type";
+    const bool typed = word.size() > kType.size() && word.substr(word.size() - kType.size()) == kType;
+    auto p = rest("pref.", Name::Kind::Pref, "a settings key");
+    if (p && typed) {
+      p->member.resize(p->member.size() - kType.size());
+      if (p->member.empty()) {
+        Fail(error, "bad name " + Quoted(n.text) + ": a settings key follows 'pref.'");
+        return std::nullopt;
+      }
+      p->property = "type";
+    }
+    return p;
+  }
   if (StartsWith(word, "event.")) return rest("event.", Name::Kind::Event, "an event name");
   if (StartsWith(word, "notification.")) return rest("notification.", Name::Kind::Notification, "count or N.text");
   if (StartsWith(word, "file.")) {
@@ -176,6 +212,8 @@ std::optional<Name> ParseName(std::string_view word, std::string* error) {
     Name::Kind kind;
   } fixed[] = {{"log.error", Name::Kind::LogError},
                {"log.debug", Name::Kind::LogDebug},
+               {"log.error:count", Name::Kind::LogErrorCount},
+               {"log.debug:count", Name::Kind::LogDebugCount},
                {"time.scale", Name::Kind::TimeScale},
                {"scene.index", Name::Kind::SceneIndex}};
   for (const auto& f : fixed) {
@@ -186,7 +224,7 @@ std::optional<Name> ParseName(std::string_view word, std::string* error) {
   }
   for (std::string_view group : {"log.", "time.", "scene."}) {
     if (StartsWith(word, group)) {
-      Fail(error, "unknown name " + Quoted(n.text) + " (known: log.error, log.debug, time.scale, scene.index)");
+      Fail(error, "unknown name " + Quoted(n.text) + " (known: log.error, log.debug, log.error:count, log.debug:count, time.scale, scene.index)");
       return std::nullopt;
     }
   }
@@ -199,6 +237,27 @@ std::optional<eng::Value> ParseValue(const Token& token, std::string* error) {
   if (w == "true") return eng::Value(true);
   if (w == "false") return eng::Value(false);
   if (w == "absent") return eng::Value();
+  if (StartsWith(w, "rgba(")) {
+    // Channels 0..255, written without spaces: rgba(255,128,0,255).
+    const auto badColour = [&] {
+      Fail(error, "bad colour " + Quoted(w) + " (rgba(R,G,B,A), each a whole number 0..255, no spaces)");
+      return std::nullopt;
+    };
+    if (w.back() != ')') return badColour();
+    std::string_view rest = std::string_view(w).substr(5, w.size() - 6);
+    float channels[4] = {};
+    for (int k = 0; k < 4; ++k) {
+      const auto v = TakeIndex(rest);
+      if (!v || *v > 255) return badColour();
+      channels[k] = static_cast<float>(*v) / 255.f;
+      if (k < 3) {
+        if (rest.empty() || rest.front() != ',') return badColour();
+        rest.remove_prefix(1);
+      }
+    }
+    if (!rest.empty()) return badColour();
+    return eng::Value(glm::vec4(channels[0], channels[1], channels[2], channels[3]));
+  }
   const char* begin = w.data();
   const char* end = w.data() + w.size();
   const char* digits = (!w.empty() && w[0] == '-') ? begin + 1 : begin;
@@ -347,18 +406,65 @@ std::optional<std::string> ArgReader::ReadWord(std::string_view what) {
   return t->text;
 }
 
+std::optional<CompareOp> ParseOp(std::string_view word) {
+  static constexpr CompareOp kOps[] = {CompareOp::Eq, CompareOp::Ne, CompareOp::Lt,      CompareOp::Le,
+                                       CompareOp::Gt, CompareOp::Ge, CompareOp::Contains};
+  for (CompareOp op : kOps) {
+    if (word == OpText(op)) return op;
+  }
+  return std::nullopt;
+}
+
 std::optional<CompareOp> ArgReader::ReadOp() {
   const Token* t = Next("an operator");
   if (!t) return std::nullopt;
-  static constexpr CompareOp kOps[] = {CompareOp::Eq, CompareOp::Ne, CompareOp::Lt,      CompareOp::Le,
-                                       CompareOp::Gt, CompareOp::Ge, CompareOp::Contains};
   if (!t->quoted) {
-    for (CompareOp op : kOps) {
-      if (t->text == OpText(op)) return op;
-    }
+    if (auto op = ParseOp(t->text)) return op;
   }
   Fail("unknown operator " + Quoted(t->text) + " (one of == != < <= > >= contains)");
   return std::nullopt;
+}
+
+std::optional<Operand> ArgReader::ReadValueOrVar(std::string_view what) {
+  const Token* head = Peek();
+  if (!head || head->quoted || head->text.empty() || head->text[0] != '$') {
+    auto v = ReadValue(what);
+    if (!v) return std::nullopt;
+    return Operand(std::move(*v));
+  }
+  ++pos_;
+  VarRef var;
+  var.text = head->text;
+  var.name = head->text.substr(1);
+  std::string_view ident = var.name;
+  if (TakeIdent(ident).empty() || !ident.empty()) {
+    Fail("bad variable " + Quoted(head->text) + " ($ and a name of letters, digits and _)");
+    return std::nullopt;
+  }
+  const Token* sign = Peek();
+  if (sign && !sign->quoted && (sign->text == "+" || sign->text == "-")) {
+    ++pos_;
+    auto n = ReadValue("a number after " + Quoted(sign->text));
+    if (!n) return std::nullopt;
+    if (!std::holds_alternative<int>(*n) && !std::holds_alternative<float>(*n)) {
+      Fail("expected a number after " + Quoted(var.text + " " + sign->text) + ", got " + eng::ToText(*n));
+      return std::nullopt;
+    }
+    if (sign->text == "-") {
+      if (auto* i = std::get_if<int>(&*n)) {
+        if (*i == std::numeric_limits<int>::min()) {
+          Fail("number out of range " + Quoted(eng::ToText(*n)));
+          return std::nullopt;
+        }
+        *n = -*i;
+      } else {
+        *n = -std::get<float>(*n);
+      }
+    }
+    var.offset = *n;
+    var.text += " " + sign->text + " " + tokens_[pos_ - 1].text;
+  }
+  return Operand(std::move(var));
 }
 
 bool ArgReader::End() {
@@ -404,6 +510,7 @@ ParseResult ParseScript(std::string_view text, std::string fileName) {
   result.script.fileName = std::move(fileName);
   int lineNumber = 0;
   std::size_t start = 0;
+  std::set<std::string, std::less<>> lets;
   while (start < text.size()) {
     ++lineNumber;
     const std::size_t nl = std::min(text.find('\n', start), text.size());
@@ -412,7 +519,20 @@ ParseResult ParseScript(std::string_view text, std::string fileName) {
       result.error = Diagnostic{result.script.fileName, lineNumber, *r.error};
       return result;
     }
-    if (r.command) result.script.commands.push_back(std::move(*r.command));
+    if (r.command) {
+      // A `$NAME` must come after its `let`: the script runs top to bottom, so a name used
+      // before it is stored is a mistake in the file, found before anything runs.
+      for (const Operand& o : r.command->operands) {
+        const auto* var = std::get_if<VarRef>(&o);
+        if (var && !lets.contains(var->name)) {
+          result.error = Diagnostic{result.script.fileName, lineNumber,
+                                    "no variable " + Quoted(var->name) + " (store one first: let " + var->name + " SUBJECT)"};
+          return result;
+        }
+      }
+      if (r.command->def->name == "let") lets.insert(std::get<std::string>(r.command->value(0)));
+      result.script.commands.push_back(std::move(*r.command));
+    }
     start = nl + 1;
   }
   return result;

@@ -27,17 +27,24 @@ std::string_view OpText(CompareOp op);
 // Something a command reads or writes.
 //   Field:  `Type.field`, `Type.field[i]`, `ui.F` / `ref.F` (UIManager / ReferenceManager fields),
 //           `name:NAME`; any of these followed by `/i/j` child indices and an optional `:prop`.
-//   the others: `pref.KEY`, `file.NAME`, `log.error`, `log.debug`, `event.NAME`, `time.scale`,
-//           `scene.index`.
+//           `Type.field[i].sub[j].leaf` reaches into records; a `Type` may be a process-wide object.
+//   the others: `pref.KEY` (`pref.KEY:type`), `file.NAME`, `log.error`, `log.debug` (`:count` for
+//           either), `event.NAME`, `time.scale`, `scene.index`.
 struct Name {
-  enum class Kind { Field, Pref, File, LogError, LogDebug, Event, TimeScale, SceneIndex, Notification };
+  enum class Kind { Field, Pref, File, LogError, LogDebug, LogErrorCount, LogDebugCount, Event, TimeScale, SceneIndex, Notification };
+  // `.member[i]` after the first field: a field of the record reached so far.
+  struct Step {
+    std::string member;
+    std::optional<std::size_t> index;
+  };
   Kind kind = Kind::Field;
   std::string text;      // as written, for messages
   std::string typeName;  // Field: the component type; empty when the base is `name:NAME`
   std::string member;    // the field, object name, settings key, file name or event name
   std::optional<std::size_t> index;
+  std::vector<Step> steps;
   std::vector<std::size_t> children;
-  std::optional<std::string> property;
+  std::optional<std::string> property;  // `text`, `angle.x`, `Rigidbody.enabled`, ...
 
   bool byObjectName() const { return kind == Kind::Field && typeName.empty(); }
   // A plain `Type.field` or `Type.field[i]` value, not a place in the object tree.
@@ -58,10 +65,19 @@ std::string Printable(std::string_view text, std::size_t maxChars = kMaxQuotedCh
 std::string Quoted(std::string_view text);
 
 std::optional<Name> ParseName(std::string_view word, std::string* error);
-// Numbers (int, float), true/false, absent, and texts (quoted tokens).
+// Whether `word` is one of the comparison operators.
+std::optional<CompareOp> ParseOp(std::string_view word);
+// Numbers (int, float), true/false, absent, colours `rgba(R,G,B,A)` (0..255 each) and texts (quoted tokens).
 std::optional<eng::Value> ParseValue(const Token& token, std::string* error);
 
-using Operand = std::variant<eng::Value, Name, CompareOp>;
+// `$NAME`, `$NAME + N` or `$NAME - N`: a value stored by `let`, read when the line runs.
+struct VarRef {
+  std::string name;
+  eng::Value offset = 0;  // int or float; negative for `-`
+  std::string text;       // as written
+};
+
+using Operand = std::variant<eng::Value, Name, CompareOp, VarRef>;
 
 struct Command {
   int line = 0;
@@ -72,6 +88,7 @@ struct Command {
   const eng::Value& value(std::size_t i) const { return std::get<eng::Value>(operands.at(i)); }
   const Name& name(std::size_t i) const { return std::get<Name>(operands.at(i)); }
   CompareOp op(std::size_t i) const { return std::get<CompareOp>(operands.at(i)); }
+  bool isVar(std::size_t i) const { return std::holds_alternative<VarRef>(operands.at(i)); }
 };
 
 struct Diagnostic {
@@ -115,6 +132,10 @@ class ArgReader {
   std::optional<eng::Value> ReadValue(std::string_view what);
   std::optional<std::string> ReadWord(std::string_view what);
   std::optional<CompareOp> ReadOp();
+  // A value, or `$NAME` with an optional `+ N` / `- N` after it.
+  std::optional<Operand> ReadValueOrVar(std::string_view what);
+  // The next word without taking it; null at the end or after an error.
+  const Token* Peek() const { return error_.empty() && !atEnd() ? &tokens_[pos_] : nullptr; }
   // A complaint about the argument just read.
   void Fail(std::string_view problem);
   // False (with an error) when words are left over.

@@ -2,7 +2,8 @@
 //
 //   trailmoor [--data-dir DIR] [--fullscreen] [--offline] [--scenario FILE] [--frames N]
 //             [--screenshot PATH] [--seed N] [--from-notification DATA]
-//   debug and measuring: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--no-ui-cache] [--no-gl-thread] [--stats]
+//   debug and measuring: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--no-ui-cache] [--no-gl-thread] [--fixed-step] [--stats]
+//          [--quality low|medium|high] [--resolution-scale 0.5|0.75|1]
 //
 // --scenario runs a scenario file (the language of trailmoor-sim) in the window, with one more
 // command, `screenshot PATH`, which writes what the window shows at that point.
@@ -44,7 +45,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: trailmoor [--data-dir DIR] [--fullscreen] [--offline] [--scenario FILE] [--frames N]\n"
     "                 [--screenshot PATH] [--seed N] [--from-notification DATA]\n"
-    "       debug: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--no-ui-cache] [--no-gl-thread] [--stats]\n";
+    "       debug: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--no-ui-cache] [--no-gl-thread] [--fixed-step] [--stats]\n"
+    "              [--quality low|medium|high] [--resolution-scale 0.5|0.75|1]\n";
 
 struct Options {
   scenario::HostOptions host;
@@ -126,11 +128,29 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       o.desktop.uiLayerCache = false;
     } else if (arg == "--no-gl-thread") {
       o.desktop.glThread = false;
+    } else if (arg == "--fixed-step") {
+      o.desktop.fixedFrameSeconds = 1.0 / 60.0;
     } else if (arg == "--msaa") {
       auto v = value();
       auto n = v ? ParseNumber<int>(*v) : std::nullopt;
       if (!n || *n < 0 || *n > 16) return UsageError("--msaa needs 0 to 16 samples");
       o.desktop.window.msaaSamples = *n;
+    } else if (arg == "--quality") {
+      auto v = value();
+      if (v == "low") {
+        o.desktop.quality = eng::GraphicsQuality::Low;
+      } else if (v == "medium") {
+        o.desktop.quality = eng::GraphicsQuality::Medium;
+      } else if (v == "high") {
+        o.desktop.quality = eng::GraphicsQuality::High;
+      } else {
+        return UsageError("--quality needs low, medium or high");
+      }
+    } else if (arg == "--resolution-scale") {
+      auto v = value();
+      auto k = v ? ParseNumber<float>(*v) : std::nullopt;
+      if (!k || eng::RenderQuality::NearestScale(*k) != *k) return UsageError("--resolution-scale needs 0.5, 0.75 or 1");
+      o.desktop.resolutionScale = *k;
     } else if (arg == "--stats") {
       o.stats = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -345,6 +365,9 @@ int main(int argc, char** argv) {
                 static_cast<long long>(s.triangles), s.instances, s.culled);
     std::printf("ui_draw_calls=%d ui_triangles=%d ui_layer_redraws=%lld\n", app->uiStats().drawCalls,
                 app->uiStats().triangles, static_cast<long long>(t.uiLayerRedraws));
+    const eng::RenderQuality& q = host->engine().system<eng::RenderQuality>();
+    std::printf("quality=%s resolution_scale=%.2f shadow_casters=%d shadow_draw_calls=%d\n",
+                std::string(eng::QualityName(q.quality())).c_str(), q.resolutionScale(), s.shadowCasters, s.shadowDrawCalls);
     std::printf("scene_first_frames=");
     for (std::size_t i = 0; i < t.sceneFirstFrameMs.size(); ++i) {
       std::printf("%s%d@%.1f", i ? "," : "", t.sceneFirstFrameMs[i].first, t.sceneFirstFrameMs[i].second);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -17,6 +19,7 @@
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
 #include "world/BarrierHandler.h"
+#include "world/BurstParticles.h"
 #include "world/CarLink.h"
 #include "world/Destroyable.h"
 #include "world/ParentRespawnDetection.h"
@@ -25,7 +28,6 @@
 #include "world/RoadGenerator.h"
 #include "world/RoadTrigger.h"
 #include "world/StuckCollisionForRespawn.h"
-#include "world/scattering.h"
 
 namespace scenes {
 
@@ -179,18 +181,37 @@ Art MakeArt(const RoadValues& v) {
 
 // ---------------------------------------------------------------- templates outside the chunks
 
-// Pieces that fly apart when a destroyable bursts: each on its own body, pushed along its forward
-// direction, which fans out and tilts up.
-GameObject& DebrisTemplate(GameObject& holder, const char* name, glm::vec3 rgb, const RoadValues& v) {
+// Planks that fly apart when a destroyable bursts, land round where it stood and lie there a while
+// before they fade. They move by themselves, with no bodies in the physics world: switching bodies on
+// for a burst costs heap allocations in the middle of a drive, and planks lying on the road would trip
+// the car.
+GameObject& DebrisTemplate(GameObject& holder, const char* name, glm::vec3 rgb, float floorDrop, unsigned seed,
+                           const RoadValues& v) {
   GameObject& root = Child(holder, name);
-  const float yaws[] = {-50.f, 0.f, 50.f};
-  for (int i = 0; i < 3; ++i) {
-    GameObject& piece = Block(root, "Piece_" + std::to_string(i), {0.f, 0.6f + 0.2f * static_cast<float>(i), 0.f},
-                              {0.9f, 0.12f, 0.3f}, rgb, {-25.f, yaws[i], 0.f});
-    auto& body = piece.AddComponent<eng::Rigidbody>();
-    body.mass = 3.f;
-    Collider(piece, glm::vec3(1.f));
-    piece.AddComponent<scattering>().forceValue = v.debrisPush;
+  auto& burst = root.AddComponent<BurstParticles>();
+  burst.seed = static_cast<int>(seed);
+  burst.lifetime = v.debrisSeconds;
+  burst.fadeStart = 0.75f;
+  burst.outSpeed = 3.f;
+  burst.upSpeed = 3.5f;
+  burst.spinSpeed = 300.f;
+  burst.floorDrop = floorDrop;
+  for (int i = 0; i < 3; ++i) Block(root, "Piece_" + std::to_string(i), {}, {0.9f, 0.12f, 0.3f}, rgb);
+  return root;
+}
+
+constexpr int kBurstPieces = 10;
+constexpr std::string_view kHitColliderName = "HitCollider";
+
+// The burst of a destroyable: small chips of its colour, thrown out, fading as they fall.
+GameObject& BurstTemplate(GameObject& holder, const char* name, glm::vec3 rgb, float floorDrop, unsigned seed) {
+  GameObject& root = Child(holder, name);
+  auto& burst = root.AddComponent<BurstParticles>();
+  burst.seed = static_cast<int>(seed);
+  burst.floorDrop = floorDrop;
+  for (int i = 0; i < kBurstPieces; ++i) {
+    const float size = 0.12f + 0.04f * static_cast<float>(i % 3);
+    Block(root, "Chip_" + std::to_string(i), {}, glm::vec3(size), rgb);
   }
   return root;
 }
@@ -248,6 +269,10 @@ BarrierHandler& Gate(GameObject& parent, const char* name, glm::vec3 position, f
   auto& barrier = pivot.AddComponent<BarrierHandler>();
   barrier.speed = v.barrierSpeed;
   barrier.doorDiraction = -1.f;  // the boom's free end goes up
+  // Shut, the boom lies level. The closed angle swings the other way from the open one, so with the
+  // swing turned to lift the boom, a closed angle below level would drive its free end a metre or
+  // more into the ground.
+  barrier.ClosePos = 0.f;
   GameObject& arm = Block(pivot, "Arm", {0.f, 0.f, length * 0.5f}, {0.12f, 0.12f, length}, {0.9f, 0.15f, 0.12f});
   Collider(arm, glm::vec3(1.f));
   GameObject& zone = Child(gate, "GateZone", {0.f, 2.f, length * 0.5f});
@@ -290,8 +315,15 @@ void BusStop(GameObject& patch, const RoadValues& v) {
   check.SetActive(false);
 }
 
-void Destroyables(GameObject& patch, const RoadValues& v, GameObject& crateDebris, GameObject& drumDebris,
-                  Scatter& dice) {
+struct Bursts {
+  eng::Engine* engine = nullptr;
+  GameObject* crateDebris = nullptr;
+  GameObject* drumDebris = nullptr;
+  GameObject* crateBurst = nullptr;
+  GameObject* drumBurst = nullptr;
+};
+
+void Destroyables(GameObject& patch, const RoadValues& v, const Bursts& bursts, Scatter& dice) {
   const float verge = v.roadWidth * 0.5f + 1.4f;
   auto make = [&](std::string name, glm::vec3 at, bool crate) {
     GameObject& go = Child(patch, std::move(name), at);
@@ -308,8 +340,20 @@ void Destroyables(GameObject& patch, const RoadValues& v, GameObject& crateDebri
     auto& d = go.AddComponent<Destroyable>();
     d.isReuse = true;
     d.waitForReuse = v.destroyableReuseSeconds;
-    d.debrisObjects.emplace_back(crate ? &crateDebris : &drumDebris);
-    // TODO(render): burst effect (explosion_particles) once the renderer has particle effects.
+    d.debrisObjects.emplace_back(crate ? bursts.crateDebris : bursts.drumDebris);
+    d.explosion_particles = crate ? bursts.crateBurst : bursts.drumBurst;
+    // The middle of the crate (its object is its centre) or of the barrel (its object is its foot).
+    GameObject& point = Child(go, "ExplodePoint", {0.f, crate ? 0.f : 0.5f, 0.f});
+    d.explode_points.emplace_back(&point);
+    // Its pieces are made now, beside it and switched off, and come with every copy of the chunk: a
+    // burst while driving then only moves and shows them.
+    auto ahead = [&](const GameObject& original, const GameObject& at) -> GameObject& {
+      GameObject& copy = bursts.engine->Instantiate(original, at.transform().position(), at.transform().rotation(), &patch);
+      copy.SetActive(false);
+      return copy;
+    };
+    d.debrisCopies.emplace_back(&ahead(*d.debrisObjects.front(), go));
+    d.particleCopies.emplace_back(&ahead(*d.explosion_particles, point));
   };
   make("Crate", {dice.Range(10.f, v.patchLength - 10.f), 0.f, -verge}, true);
   make("Barrel", {dice.Range(10.f, v.patchLength - 10.f), 0.f, verge}, false);
@@ -338,6 +382,61 @@ void Trees(GameObject& patch, const Art& art, const RoadValues& v, float startX,
   }
 }
 
+// ---------------------------------------------------------------- respawn points and hurdles
+
+// Where a respawn trigger's spawn point stands, ahead of the trigger.
+constexpr float kSpawnAhead = 8.f;
+
+// Metres into the chunk of every hurdle point a hurdle can stand on.
+std::vector<float> HurdlePlaces(const RoadValues& v) {
+  std::vector<float> out;
+  for (int j : RoadGenerator::HurdlePointsInUse(v.hurdleProbability, v.checkMiles)) {
+    out.push_back(v.hurdleRowStart + static_cast<float>(j) * v.hurdlePointSpacing);
+  }
+  return out;
+}
+
+// The hurdle place (chunk metres, the chunks either side counted) too close to a respawn point at
+// `x`, or none. The rows are not told apart: a player may drive in any lane.
+std::optional<float> HurdleNear(float x, const std::vector<float>& hurdles, const RoadValues& v) {
+  for (float h : hurdles) {
+    for (float chunk : {-v.chunkLength(), 0.f, v.chunkLength()}) {
+      const float hx = h + chunk;
+      if (hx > x - v.respawnClearBehind && hx < x + v.respawnClearAhead) return hx;
+    }
+  }
+  return std::nullopt;
+}
+
+// The first place at or after `x` that is clear of the hurdles.
+float ClearOfHurdles(float x, const std::vector<float>& hurdles, const RoadValues& v) {
+  while (const std::optional<float> h = HurdleNear(x, hurdles, v)) x = *h + v.respawnClearBehind;
+  return x;
+}
+
+// One line per respawn point of the chunk templates that stands too close to a hurdle place.
+void CheckRespawnPoints(const RoadScene& s, const std::vector<float>& hurdles, const RoadValues& v,
+                        std::vector<std::string>& out) {
+  for (const GameObject* chunk : s.chunkTemplates) {
+    if (!chunk) continue;
+    const float chunkX = chunk->transform().position().x;
+    for (const StuckCollisionForRespawn* r : chunk->GetComponentsInChildren<StuckCollisionForRespawn>(true)) {
+      const GameObject* spawn = r->_spawn_Position.get();
+      if (!spawn) continue;
+      const float x = spawn->transform().position().x - chunkX;
+      const std::optional<float> h = HurdleNear(x, hurdles, v);
+      if (!h) continue;
+      char line[320];
+      std::snprintf(line, sizeof line,
+                    "RoadValues: the respawn point of %s/%s/%s stands %.1f m %s a hurdle place (%.1f m into the "
+                    "chunk); respawn points keep %.1f m clear ahead and %.1f m behind",
+                    chunk->name.c_str(), r->gameObject().parent()->parent()->name.c_str(), r->gameObject().name.c_str(),
+                    std::fabs(*h - x), *h >= x ? "before" : "past", *h, v.respawnClearAhead, v.respawnClearBehind);
+      out.emplace_back(line);
+    }
+  }
+}
+
 struct PatchParts {
   GameObject* patch = nullptr;
   GameObject* carSpawn = nullptr;
@@ -345,8 +444,8 @@ struct PatchParts {
   ParentRespawnDetection* respawn = nullptr;
 };
 
-PatchParts Patch(GameObject& chunk, int chunkIndex, int k, const Art& art, const RoadValues& v, GameObject& crateDebris,
-                 GameObject& drumDebris) {
+PatchParts Patch(GameObject& chunk, int chunkIndex, int k, const Art& art, const RoadValues& v, const Bursts& bursts,
+                 const std::vector<float>& hurdles) {
   const float L = v.patchLength;
   const float startX = static_cast<float>(chunkIndex) * v.chunkLength() + static_cast<float>(k) * L;
   Scatter dice(v.scenerySeed + static_cast<unsigned>(chunkIndex * 131 + k * 17));
@@ -375,21 +474,29 @@ PatchParts Patch(GameObject& chunk, int chunkIndex, int k, const Art& art, const
 
   // Restore points: the car on the right-hand lane, the player on the verge beside it.
   parts.carSpawn = &Child(patch, "CarSpawn", {15.f, 0.6f, -v.laneOffset});
-  // Beside the road, ahead of where a patch's guard rail begins (L / 8), so nothing stands between
-  // the player and the car put back at the patch's restore point.
-  parts.playerSpawn = &Child(patch, "PlayerSpawn", {std::min(6.f, L * 0.1f), 1.f, -(v.roadWidth * 0.5f + 3.f)});
+  // On the shoulder, on the road's side of the guard rail's line and ahead of where a patch's rail
+  // begins (L / 8), so nothing stands between the player and the car put back at the patch's restore
+  // point: from the far side of that line the way to the driver's door grazed the rail's end.
+  parts.playerSpawn = &Child(patch, "PlayerSpawn", {std::min(6.f, L * 0.1f), 1.f, -(v.roadWidth * 0.5f + 1.5f)});
 
   // Two respawn triggers across the valley; the first one's spawn position is the patch's restore
   // point. They reach from wall to wall: a car driven off the road must still carry its respawn point
   // along, or a reset would put it over a patch far behind that has been switched off.
   GameObject& respawn = Child(patch, "Respawn");
   auto& detection = respawn.AddComponent<ParentRespawnDetection>();
+  // Each trigger moves on from its usual place until its spawn point is clear of the hurdles; one that
+  // would leave the patch stays, and the build reports it.
   const float at[] = {2.f, L * 0.5f};
+  const float patchStart = static_cast<float>(k) * L;
+  float earliest = 0.f;
   for (int i = 0; i < 2; ++i) {
-    GameObject& t = Child(respawn, i == 0 ? "Respawn_A" : "Respawn_B", {at[i], 0.f, 0.f});
+    const float spawn = ClearOfHurdles(patchStart + std::max(at[i], earliest) + kSpawnAhead, hurdles, v);
+    const float x = spawn - kSpawnAhead - patchStart <= L - 1.f ? spawn - kSpawnAhead - patchStart : at[i];
+    earliest = x + 1.f;
+    GameObject& t = Child(respawn, i == 0 ? "Respawn_A" : "Respawn_B", {x, 0.f, 0.f});
     Collider(t, {1.f, 6.f, 2.f * v.valleyHalfWidth}, {0.f, 3.f, 0.f}, true);
     auto& s = t.AddComponent<StuckCollisionForRespawn>();
-    s._spawn_Position = &Child(t, "SpawnPosition", {8.f, 0.5f, -v.laneOffset});
+    s._spawn_Position = &Child(t, "SpawnPosition", {kSpawnAhead, 0.5f, -v.laneOffset});
     detection._Collision_Detection_To_Respawn.emplace_back(&s);
   }
   parts.respawn = &detection;
@@ -404,14 +511,14 @@ PatchParts Patch(GameObject& chunk, int chunkIndex, int k, const Art& art, const
     Draw(rail, art.guardRail, Paint("Steel", {0.72f, 0.74f, 0.76f}));
     Collider(rail, {L * 0.75f, 0.9f, 0.3f}, {L * 0.375f, 0.45f, 0.f});
   }
-  Destroyables(patch, v, crateDebris, drumDebris, dice);
+  Destroyables(patch, v, bursts, dice);
   return parts;
 }
 
 // ---------------------------------------------------------------- a chunk template
 
-GameObject& ChunkTemplate(GameObject& holder, int i, const Art& art, const RoadValues& v, GameObject& crateDebris,
-                          GameObject& drumDebris) {
+GameObject& ChunkTemplate(GameObject& holder, int i, const Art& art, const RoadValues& v, const Bursts& bursts,
+                          const std::vector<float>& hurdles) {
   const float L = v.patchLength;
   GameObject& chunk = Child(holder, "Chunk_" + std::to_string(i), {static_cast<float>(i) * v.chunkLength(), 0.f, 0.f});
   auto& po = chunk.AddComponent<PatchObjects>();
@@ -428,7 +535,7 @@ GameObject& ChunkTemplate(GameObject& holder, int i, const Art& art, const RoadV
   po.endCollider = &end;
 
   for (int k = 0; k < v.patchesPerChunk; ++k) {
-    PatchParts p = Patch(chunk, i, k, art, v, crateDebris, drumDebris);
+    PatchParts p = Patch(chunk, i, k, art, v, bursts, hurdles);
     po._patches.emplace_back(p.patch);
     po._PlayerPositionToSpawn.emplace_back(p.carSpawn);
     po._CarPositionToSpawn.emplace_back(p.playerSpawn);
@@ -486,7 +593,7 @@ int HurdlePointsPerRow(const RoadValues& v) {
   return RoadGenerator::DeepestHurdlePoint(v.hurdleProbability, v.checkMiles) + 1;
 }
 
-RoadScene BuildRoad(eng::Engine& /*engine*/, GameObject& worldRoot, CarManager& carManager, const RoadValues& v) {
+RoadScene BuildRoad(eng::Engine& engine, GameObject& worldRoot, CarManager& carManager, const RoadValues& v) {
   RoadScene s;
   s.errors = CheckValues(v);
   if (v.patchesPerChunk < 1 || !(v.patchLength > 0.f) || v.hurdleRows < 1) {
@@ -500,12 +607,21 @@ RoadScene BuildRoad(eng::Engine& /*engine*/, GameObject& worldRoot, CarManager& 
   GameObject& templates = Child(road, "RoadTemplates");
   templates.SetActive(false);  // templates are copied, never run
   s.templates = &templates;
-  GameObject& crateDebris = DebrisTemplate(templates, "Debris_Crate", {0.62f, 0.46f, 0.26f}, v);
-  GameObject& drumDebris = DebrisTemplate(templates, "Debris_Drum", {0.75f, 0.2f, 0.15f}, v);
+  const glm::vec3 wood{0.62f, 0.46f, 0.26f}, drumRed{0.75f, 0.2f, 0.15f};
+  Bursts bursts;
+  bursts.engine = &engine;
+  // Debris starts where the object stands (a crate's centre, a barrel's foot), the chips from the
+  // middle of it; a plank lies with its centre half its thickness above the ground.
+  bursts.crateDebris = &DebrisTemplate(templates, "Debris_Crate", wood, 0.45f - 0.06f, v.scenerySeed + 2u, v);
+  bursts.drumDebris = &DebrisTemplate(templates, "Debris_Drum", drumRed, -0.06f, v.scenerySeed + 3u, v);
+  bursts.crateBurst = &BurstTemplate(templates, "Burst_Crate", wood, 0.45f, v.scenerySeed);
+  bursts.drumBurst = &BurstTemplate(templates, "Burst_Drum", drumRed, 0.5f, v.scenerySeed + 1u);
   const HurdleSet hurdles = HurdleTemplates(templates);
+  const std::vector<float> hurdlePlaces = HurdlePlaces(v);
   for (int i = 0; i < kChunks; ++i) {
-    s.chunkTemplates[i] = &ChunkTemplate(templates, i, art, v, crateDebris, drumDebris);
+    s.chunkTemplates[i] = &ChunkTemplate(templates, i, art, v, bursts, hurdlePlaces);
   }
+  CheckRespawnPoints(s, hurdlePlaces, v, s.errors);
 
   GameObject& chunks = Child(road, "Chunks");
   s.chunksParent = &chunks;
@@ -519,6 +635,13 @@ RoadScene BuildRoad(eng::Engine& /*engine*/, GameObject& worldRoot, CarManager& 
 
   CarController* car = carManager.playerCar.get();
   if (!car) s.errors.push_back("CarManager.playerCar is not set: the road has no car to restore or watch");
+  // What the road's destroyables burst on: a trigger round the car's body. The body's own collider
+  // cannot carry the tag, as its tag follows the player getting in and out.
+  if (car && !car->gameObject().FindChild(kHitColliderName)) {
+    GameObject& hit = Child(car->gameObject(), std::string(kHitColliderName));
+    hit.tag = "Hit_Collider";
+    Collider(hit, {1.9f, 1.f, 4.4f}, {0.f, 0.1f, 0.f}, true);
+  }
 
   GameObject& generatorObject = Child(road, "RoadGenerator");
   auto& g = generatorObject.AddComponent<RoadGenerator>();

@@ -12,7 +12,7 @@
 //   Road/
 //     RoadGenerator                 the generator (a scene singleton)
 //     Chunks/Chunk_<i>/...          the four live chunks (made when the scene starts)
-//     RoadTemplates/ (inactive)     Chunk_0..3, Hurdle_*, Debris_*: templates, never live
+//     RoadTemplates/ (inactive)     Chunk_0..3, Hurdle_*, Debris_*, Burst_*: templates, never live
 //     RoadStartWall                 closes the road behind the first chunk
 //     car_Positioning_Holder        the car's respawn point
 //     StuckDetector                 RespawnOnHit for the player car
@@ -20,7 +20,9 @@
 //     StartTrigger (startCollider), EndWall (endCollider), HurdlePoints/Row_<r>/Point_<j>
 //     Patch_<k>/{EntryTrigger, Ground, Road, Terrain, SideWall_L/R, CarSpawn, PlayerSpawn,
 //                Respawn/{Respawn_A, Respawn_B}/SpawnPosition, Trees, Fence, GuardRail,
-//                Crate_/Barrel_ (destroyables), BusStop, FarmGate}
+//                Crate_/Barrel_ (destroyables, each with its debris and burst copies, switched
+//                off, beside it), BusStop, FarmGate}
+//   PlayerCar/HitCollider           the trigger tagged "Hit_Collider" that the destroyables burst on
 //     Chunk_0/Patch_0/GasStation/{Building, Pump_0, Pump_1, Gate/Barrier/Arm, GateZone}
 #include <array>
 #include <string>
@@ -50,6 +52,10 @@ struct RoadValues {
   int hurdleRows = 3;
   float hurdleRowStart = 80.f;    // first hurdle point, from the chunk's start
   float hurdlePointSpacing = 12.f;
+  // Respawn points keep this clear of every hurdle point in use, ahead and behind (metres): a car put
+  // back just before a hurdle runs into it again before it can steer round it, and is put back again.
+  float respawnClearAhead = 15.f;
+  float respawnClearBehind = 6.f;
 
   // The stuck detector.
   float stuckDistance = 0.5f;  // metres the car must make in a second with the throttle held
@@ -58,7 +64,7 @@ struct RoadValues {
   // Barriers and destroyables.
   float barrierSpeed = 2.5f;
   float destroyableReuseSeconds = 100.f;
-  int debrisPush = 600;
+  float debrisSeconds = 4.f;  // how long a burst's planks lie about
 
   unsigned scenerySeed = 1977u;
 

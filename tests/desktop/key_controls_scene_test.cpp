@@ -94,6 +94,8 @@ class KeyControls : public gameplay_test::Gameplay {
   // Seated with the car lesson done, a full tank.
   void SitInAfterTheLesson() {
     Prefs::Set(PrefKeys::Car_Tutorials, 1);
+    // Past the refuel lesson too: its quest offer hides the pedals until the quest is taken.
+    Prefs::Set(PrefKeys::Gas_StationTutorial, 1);
     Cars().registerRCCCar(0);
     ASSERT_TRUE(Level().isPlayerInCar);
     Car().fuelTank = Car().fuelTankCapacity;
@@ -209,7 +211,8 @@ TEST_F(KeyControls, EveryListedBindingDoesWhatItsControlDoes) {
          t.Run(DoorOpen::kSwingTime + 0.5);
          GameObject& player = *t.Refs().FpsPlayer;
          const glm::vec3 door = t.DriverDoor().transform().TransformPoint({0.f, 0.9f, -0.5f});
-         player.transform().SetPosition(door + glm::vec3(0.f, 0.f, -1.5f));
+         // Beside and behind the door: straight out from it stands the guard rail of the railed patches.
+         player.transform().SetPosition(door + glm::vec3(-1.2f, 0.f, -0.9f));
          glm::vec3 to = door - player.transform().position();
          t.Fps().AddLook({glm::degrees(std::atan2(to.x, to.z)) - t.Fps().yaw, 0.f});
          ASSERT_TRUE(t.RunUntil(2.0, [&] { return t.Fps().useTarget.get() == &t.DriverDoor(); }));

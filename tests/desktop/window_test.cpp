@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <optional>
 #include <vector>
 
 #include "desktop/XvfbDisplay.h"
@@ -27,6 +28,11 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+
+// Boxes (x0, y0, x1, y1) of the smoke scene's driving frame at 960x540: the asphalt beside the car
+// that the car's shadow falls on, and sunlit asphalt on its other side, far from any caster.
+constexpr int kShadeBox[4] = {402, 370, 420, 425};
+constexpr int kVergeBox[4] = {590, 495, 630, 530};
 
 std::string FindXvfb() {
   for (const char* p : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"}) {
@@ -200,13 +206,74 @@ TEST_F(DesktopWindow, DrivingSceneShowsSkyRoadAndHud) {
   EXPECT_LT(refuel[2], 120);
 }
 
+// The same driving frame at each graphics level: the sun's shadow darkens the ground beside the car
+// only where there are shadows, the sunlit road and the UI look the same at every level, and a
+// world drawn at half resolution still fills the window under a UI at full size.
+TEST_F(DesktopWindow, GraphicsLevelsDrawTheSunsShadowsOnlyWhereAsked) {
+  struct Level {
+    const char* name;
+    std::vector<std::string> args;
+    bool shadows;
+  };
+  const Level levels[] = {{"the window's own choice on a software rasteriser: low", {}, false},
+                          {"medium", {"--quality", "medium"}, true},
+                          {"high", {"--quality", "high"}, true},
+                          {"high at half resolution", {"--quality", "high", "--resolution-scale", "0.5"}, true}};
+  // Mean brightness of a box of the picture.
+  auto mean = [](const eng::RgbaImage& img, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const std::uint8_t* p = Pixel(img, x, y);
+        sum += p[0] + p[1] + p[2];
+      }
+    }
+    return sum / (3.0 * (x1 - x0) * (y1 - y0));
+  };
+  std::optional<double> litShade, litVerge;
+  for (const Level& l : levels) {
+    SCOPED_TRACE(l.name);
+    const fs::path shot = dir_ / "level.png";
+    const std::string err = (dir_ / "stderr.txt").string();
+    std::vector<std::string> args = {"--smoke", "--frames", "10", "--size", "960x540", "--screenshot", shot.string()};
+    args.insert(args.end(), l.args.begin(), l.args.end());
+    ASSERT_EQ(RunGame(args, true, err), 0);
+    std::ifstream in(err);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(log.find("Renderer:"), std::string::npos) << log;
+    if (l.args.empty()) EXPECT_NE(log.find("graphics LOW until the game's setting chooses"), std::string::npos) << log;
+    const auto img = eng::ReadPng(shot);
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img->width, 960);
+    const double shade = mean(*img, kShadeBox[0], kShadeBox[1], kShadeBox[2], kShadeBox[3]);
+    const double verge = mean(*img, kVergeBox[0], kVergeBox[1], kVergeBox[2], kVergeBox[3]);
+    if (!l.shadows) {
+      litShade = shade;
+      litVerge = verge;
+      continue;
+    }
+    ASSERT_TRUE(litShade);
+    EXPECT_LT(shade, *litShade * 0.8) << "no shadow beside the car";
+    EXPECT_NEAR(verge, *litVerge, *litVerge * 0.06) << "the sunlit road changed";
+    const std::uint8_t* refuel = Pixel(*img, 470, 497);  // the yellow button, drawn over the world
+    EXPECT_GT(refuel[0], 200);
+    EXPECT_GT(refuel[1], 150);
+    EXPECT_LT(refuel[2], 120);
+  }
+}
+
 TEST_F(DesktopWindow, TheUiThroughItsCachedLayerLooksAsDrawnStraightOn) {
   // The smoke scene with the UI laid over the world from its layer, and with the UI drawn onto the
-  // window directly. The world moves on between the runs, so only the insides of opaque controls are
-  // compared: there the two may differ by the rounding of 8-bit colour alone.
+  // window directly. Both runs step the game by whole frames, so the world behind is the same however
+  // busy the machine; only the insides of controls are compared: there the two may differ by the
+  // rounding of 8-bit colour alone. The pedals let a little of the world through, so no shadows are
+  // drawn: their edges would move with any difference in the car's place.
   const fs::path layered = dir_ / "layered.png", direct = dir_ / "direct.png";
-  ASSERT_EQ(RunGame({"--smoke", "--frames", "10", "--size", "960x540", "--screenshot", layered.string()}), 0);
-  ASSERT_EQ(RunGame({"--smoke", "--frames", "10", "--size", "960x540", "--no-ui-cache", "--screenshot", direct.string()}),
+  ASSERT_EQ(RunGame({"--smoke", "--frames", "10", "--fixed-step", "--size", "960x540", "--quality", "low",
+                     "--screenshot", layered.string()}),
+            0);
+  ASSERT_EQ(RunGame({"--smoke", "--frames", "10", "--fixed-step", "--size", "960x540", "--quality", "low",
+                     "--no-ui-cache", "--screenshot", direct.string()}),
             0);
   const auto a = eng::ReadPng(layered), b = eng::ReadPng(direct);
   ASSERT_TRUE(a && b);
@@ -231,6 +298,41 @@ TEST_F(DesktopWindow, TheUiThroughItsCachedLayerLooksAsDrawnStraightOn) {
     }
     EXPECT_LE(worst, 2) << box.what;
   }
+}
+
+TEST_F(DesktopWindow, AtNightTheHeadlightsLightTheRoadAhead) {
+  // The same drive at midnight twice from fresh data, once with the headlights switched on: the road
+  // a few metres ahead of the car must be clearly brighter with them.
+  auto drive = [&](bool lights, const std::string& name) {
+    const fs::path shot = dir_ / (name + ".png");
+    const fs::path script = dir_ / (name + ".scn");
+    std::ofstream(script) << "start\nset Car_Tutorials int 1\nset Gas_StationTutorial int 1\n"
+                          << "set Movement_Tutorial int 1\nset WelcomeBack int 1\nset carFuel float 60\nrestart\n"
+                          << "set-field ref.DayAndNightController:timeMultiplier 0\n"
+                          << "set-field ref.DayAndNightController:currentTime 0\n"
+                          << "call RoadGenerator.DeleteObstacles\nwalk-to name:DriverDoor\nuse name:DriverDoor\nwait 3\n"
+                          << (lights ? "call CarManager.Lights\n" : "") << "frames 2\nscreenshot " << shot.string()
+                          << "\n";
+    fs::remove_all(dir_ / "data");
+    EXPECT_EQ(RunGame({"--scenario", script.string(), "--size", "960x540", "--quality", "low"}), 0);
+    return eng::ReadPng(shot);
+  };
+  const auto dark = drive(false, "dark"), lit = drive(true, "lit");
+  ASSERT_TRUE(dark && lit);
+  auto brightness = [&](const eng::RgbaImage& img) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 215; y < 250; ++y) {
+      for (int x = 440; x < 520; ++x) {
+        const std::uint8_t* p = Pixel(img, x, y);
+        sum += p[0] + p[1] + p[2];
+        ++n;
+      }
+    }
+    return sum / (3.0 * n);
+  };
+  const double off = brightness(*dark), on = brightness(*lit);
+  EXPECT_GT(on, off + 25.0) << "road ahead: " << off << " without the headlights, " << on << " with them";
 }
 
 TEST_F(DesktopWindow, ScenarioRunsInTheWindowWithScreenshots) {
@@ -300,6 +402,36 @@ TEST_F(DesktopWindow, FromTheMenuIntoTheCarAndDownTheRoad) {
   // Sky above.
   const std::uint8_t* sky = Pixel(*img, 640, 20);
   EXPECT_GT(sky[2], sky[0]);
+}
+
+// Driving in the cockpit view and then in the chase view: the cockpit's dashboard and dials are drawn
+// in the first and not in the second, and nothing dark covers the cockpit view's right edge (the
+// driver's door window once stood there, just beside the driver's eyes).
+TEST_F(DesktopWindow, TheCockpitViewShowsTheDialsAndTheRoadBesideTheDriver) {
+  const fs::path script = dir_ / "cockpit.scn";
+  std::ofstream(script) << "menu\nclick name:PLAY\nwait 3\nwalk-to name:DriverDoor\nuse name:DriverDoor\nwait 2\n"
+                        << "press brake\nwait 0.5\nrelease brake\nhold gas 3\n"
+                        << "call VehicleCamera.ChangeCamera\nwait 0.5\nscreenshot " << (dir_ / "cockpit.png").string() << "\n"
+                        << "call VehicleCamera.ChangeCamera\nwait 0.5\nscreenshot " << (dir_ / "chase.png").string() << "\n";
+  ASSERT_EQ(RunGame({"--scenario", script.string(), "--no-audio"}), 0);
+  const auto cockpit = eng::ReadPng(dir_ / "cockpit.png"), chase = eng::ReadPng(dir_ / "chase.png");
+  ASSERT_TRUE(cockpit && chase);
+  ASSERT_EQ(cockpit->width, 1280);
+  auto nearBlack = [](const std::uint8_t* p) { return std::max({p[0], p[1], p[2]}) < 70; };
+  // The right edge between the buttons there: the world through the side window.
+  int dark = 0, all = 0;
+  for (int y = 230; y < 460; ++y) {
+    for (int x = 1262; x < 1280; ++x, ++all) dark += nearBlack(Pixel(*cockpit, x, y)) ? 1 : 0;
+  }
+  EXPECT_LT(dark, all / 5) << dark << " of " << all << " pixels at the right edge are near black";
+  // Below the speedometer's pivot, where its needle never goes: the dial's dark face.
+  const std::uint8_t* face = Pixel(*cockpit, 640, 550);
+  EXPECT_LT(std::max({face[0], face[1], face[2]}), 40);
+  const std::uint8_t* sky = Pixel(*cockpit, 640, 100);
+  EXPECT_GT(sky[2], sky[0]) << "no sky through the windscreen";
+  // The chase view shows the car from behind there, not a dial.
+  const std::uint8_t* behind = Pixel(*chase, 640, 550);
+  EXPECT_GE(std::max({behind[0], behind[1], behind[2]}), 40);
 }
 
 TEST_F(DesktopWindow, NoDisplayIsAClearErrorNotACrash) {

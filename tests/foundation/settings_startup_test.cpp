@@ -68,7 +68,8 @@ TEST_F(SettingsStartUp, FreshInstallationGetsTheFirstRunStateAndTheBaseUpgrades)
   EXPECT_FLOAT_EQ(Get(s, PrefKeys::carFuel), 4.f);
   EXPECT_FLOAT_EQ(Get(s, PrefKeys::carEngineOil), 50.f);
   EXPECT_FLOAT_EQ(Get(s, PrefKeys::carCoolent), 40.f);
-  EXPECT_FLOAT_EQ(Get(s, PrefKeys::totalSecondsPassed), 0.4f);
+  // The day-night clock has run one frame from the first-run hour.
+  EXPECT_NEAR(Get(s, PrefKeys::totalSecondsPassed), 0.4f, 1e-3f);
   EXPECT_FLOAT_EQ(Get(s, PrefKeys::SpeedUpgrade), 140.f);
   EXPECT_FLOAT_EQ(Get(s, PrefKeys::BrakeUpgrade), 3500.f);
   EXPECT_FLOAT_EQ(Get(s, PrefKeys::HandlingUpgrade), 22.f);
@@ -141,6 +142,10 @@ TEST_F(SettingsStartUp, LaterStartOverwritesOnlyUpgradeValuesWhoseFirstPurchaseF
   EXPECT_FLOAT_EQ(Get(s, PrefKeys::BrakeUpgrade), 3500.f);
   before.erase("BrakeUpgrade");
   after.erase("BrakeUpgrade");
+  // The day-night clock has run one frame on from the stored hour.
+  EXPECT_NEAR(Get(s, PrefKeys::totalSecondsPassed), 0.83f, 1e-3f);
+  before.erase("totalSecondsPassed");
+  after.erase("totalSecondsPassed");
   EXPECT_EQ(after, before);
 
   EXPECT_FLOAT_EQ(car().maxspeed, 165.f);

@@ -21,6 +21,7 @@
 #include "gameplay/LevelManager.h"
 #include "platform/core/Device.h"
 #include "platform/log/Log.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -109,6 +110,77 @@ TEST_F(MainMenu, SwitchesFlipTheKeysAndBack) {
   ASSERT_TRUE(Click("BackButton"));
   EXPECT_TRUE(Shown("MenuPanel"));
   EXPECT_FALSE(Shown("SettingsPanel"));
+}
+
+TEST_F(MainMenu, GraphicsButtonsStepThroughTheChoicesStoreThemAndHandThemToTheWindow) {
+  Prefs::DeleteAll();
+  EnterMenu();
+  ASSERT_TRUE(Click("SettingsButton"));
+  Frame();
+  const eng::RenderQuality& drawn = engine().system<eng::RenderQuality>();
+  auto label = [&](const char* button) { return Obj(button)->GetComponentInChildren<eng::Text>(true)->text; };
+  // A first run draws at the quality its window chose (headless: medium) and full resolution, and
+  // the panel says so without storing it.
+  EXPECT_EQ(label("GraphicsQualityButton"), "GRAPHICS: MEDIUM");
+  EXPECT_EQ(label("ResolutionScaleButton"), "RESOLUTION: 100%");
+  EXPECT_FALSE(Prefs::HasKey("GraphicsQuality"));
+  const struct {
+    int stored;
+    eng::GraphicsQuality drawn;
+    const char* label;
+  } qualities[] = {{2, eng::GraphicsQuality::High, "GRAPHICS: HIGH"},
+                   {0, eng::GraphicsQuality::Low, "GRAPHICS: LOW"},
+                   {1, eng::GraphicsQuality::Medium, "GRAPHICS: MEDIUM"},
+                   {2, eng::GraphicsQuality::High, "GRAPHICS: HIGH"}};
+  for (const auto& q : qualities) {
+    ASSERT_TRUE(Click("GraphicsQualityButton"));
+    EXPECT_EQ(Prefs::GetInt("GraphicsQuality", -1), q.stored);
+    EXPECT_EQ(drawn.quality(), q.drawn);
+    EXPECT_EQ(label("GraphicsQualityButton"), q.label);
+  }
+  const struct {
+    float scale;
+    const char* label;
+  } scales[] = {{0.5f, "RESOLUTION: 50%"}, {0.75f, "RESOLUTION: 75%"}, {1.f, "RESOLUTION: 100%"}, {0.5f, "RESOLUTION: 50%"}};
+  for (const auto& s : scales) {
+    ASSERT_TRUE(Click("ResolutionScaleButton"));
+    EXPECT_EQ(Prefs::GetFloat("ResolutionScale", -1.f), s.scale);
+    EXPECT_EQ(drawn.resolutionScale(), s.scale);
+    EXPECT_EQ(label("ResolutionScaleButton"), s.label);
+  }
+  EXPECT_EQ(drawn.quality(), eng::GraphicsQuality::High);  // the one setting leaves the other alone
+
+  // The stored setting is what the next scene is drawn with from its start.
+  Prefs::SetInt("GraphicsQuality", 1);
+  Prefs::SetFloat("ResolutionScale", 0.75f);
+  EnterMenu();
+  EXPECT_EQ(drawn.quality(), eng::GraphicsQuality::Medium);
+  EXPECT_EQ(drawn.resolutionScale(), 0.75f);
+  // Without a stored choice the window's own stays.
+  Prefs::DeleteAll();
+  EnterMenu();
+  EXPECT_EQ(drawn.quality(), eng::GraphicsQuality::Medium);
+  EXPECT_EQ(drawn.resolutionScale(), 0.75f);
+}
+
+TEST_F(MainMenu, AStoredGraphicsValueThatIsNotOfferedIsLoggedShownAsWhatIsDrawnAndKept) {
+  Prefs::DeleteAll();
+  Prefs::SetInt("GraphicsQuality", 9);
+  Prefs::SetFloat("ResolutionScale", 0.1f);
+  eng::LogCapture logs;
+  EnterMenu();
+  ASSERT_TRUE(Click("SettingsButton"));
+  Frame();
+  EXPECT_TRUE(logs.contains(eng::LogLevel::Error, "no quality level 9"));
+  EXPECT_TRUE(logs.contains(eng::LogLevel::Error, "resolution scale 0.1"));
+  EXPECT_EQ(Obj("GraphicsQualityButton")->GetComponentInChildren<eng::Text>(true)->text, "GRAPHICS: MEDIUM");
+  EXPECT_EQ(Obj("ResolutionScaleButton")->GetComponentInChildren<eng::Text>(true)->text, "RESOLUTION: 50%");
+  EXPECT_EQ(Prefs::GetInt("GraphicsQuality", -1), 9);
+  EXPECT_FLOAT_EQ(Prefs::GetFloat("ResolutionScale", -1.f), 0.1f);
+  // A click steps on from what is drawn.
+  ASSERT_TRUE(Click("GraphicsQualityButton"));
+  EXPECT_EQ(Prefs::GetInt("GraphicsQuality", -1), 2);
+  EXPECT_FALSE(logs.contains(eng::LogLevel::Error, "no quality level 2"));
 }
 
 TEST_F(MainMenu, LoadingBarFollowsTheLoadAndTheGameplaySceneArrives) {

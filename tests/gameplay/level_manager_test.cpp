@@ -178,6 +178,7 @@ TEST_F(Gameplay, IdleReminderNamesTheEmptyTankAfterItsFirstWaitAndStopsOnRequest
   StartGameplay();
   InstructionManager& hints = *InstructionManager::Instance();
   eng::GameObject& strip = *Ui().instructionPanel;
+  hints.StopAllRoutines();  // the strip's own watchdog would bring hint 0 back at 5 s
   hints.HideInstructionPanel();
   Cars().playerCar->fuelTank = 0.f;
   Level().checkForInstructionsFunc();
@@ -186,7 +187,7 @@ TEST_F(Gameplay, IdleReminderNamesTheEmptyTankAfterItsFirstWaitAndStopsOnRequest
   Run(0.3);
   ASSERT_TRUE(strip.activeSelf());
   EXPECT_EQ(hints.curIndex, 2);
-  EXPECT_EQ(strip.child(0)->GetComponent<eng::Text>()->text, InstructionManager::GetInstructionByIndex(2));
+  EXPECT_EQ(strip.child(0)->GetComponent<eng::Text>()->text, InstructionManager::Instance()->GetInstructionByIndex(2));
 
   Level().stopCheckingInstructions();
   hints.HideInstructionPanel();

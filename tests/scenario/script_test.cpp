@@ -12,11 +12,13 @@ using scenario::Command;
 using scenario::Name;
 
 std::string DescribeName(const Name& n) {
-  static const char* kKinds[] = {"field", "pref", "file", "log.error", "log.debug", "event", "time.scale", "scene.index"};
+  static const char* kKinds[] = {"field",           "pref",  "file",       "log.error",  "log.debug", "log.error:count",
+                                 "log.debug:count", "event", "time.scale", "scene.index"};
   std::string s = std::string("[") + kKinds[static_cast<int>(n.kind)];
   if (n.kind == Name::Kind::Field) s += n.byObjectName() ? " name:" + n.member : " " + n.typeName + "." + n.member;
   else if (!n.member.empty()) s += " " + n.member;
   if (n.index) s += " [" + std::to_string(*n.index) + "]";
+  for (const auto& step : n.steps) s += " ." + step.member + (step.index ? "[" + std::to_string(*step.index) + "]" : "");
   for (auto c : n.children) s += " /" + std::to_string(c);
   if (n.property) s += " :" + *n.property;
   return s + "]";
@@ -29,6 +31,7 @@ std::string Describe(const Command& c) {
     s += " ";
     if (auto* v = std::get_if<eng::Value>(&op)) s += std::string(eng::KindName(eng::KindOf(*v))) + ":" + eng::ToText(*v);
     else if (auto* n = std::get_if<Name>(&op)) s += DescribeName(*n);
+    else if (auto* var = std::get_if<scenario::VarRef>(&op)) s += "$" + var->name + "+" + eng::ToText(var->offset);
     else s += std::string(scenario::OpText(std::get<scenario::CompareOp>(op)));
   }
   return s;
@@ -71,6 +74,39 @@ TEST(ScenarioSyntax, GoodLinesParseIntoCommands) {
       {"expect time.scale == 0", "expect [time.scale] == int:0"},
       {"expect scene.index > 0#comment", "expect [scene.index] > int:0"},
       {"expect name:Car:active == true", "expect [field name:Car :active] == bool:true"},
+      // Records through lists, object state, colours, counted logs and stored types.
+      {"expect QuestsManager.Quests[0].questStatus.isCompleted == true",
+       "expect [field QuestsManager.Quests [0] .questStatus .isCompleted] == bool:true"},
+      {"set-field ShopManager.maintenanceItems[2].itemPrice 5",
+       "set-field [field ShopManager.maintenanceItems [2] .itemPrice] int:5"},
+      {"expect A.list[1].sub[3].leaf == 1", "expect [field A.list [1] .sub[3] .leaf] == int:1"},
+      {"expect GameManager.soundvalue == 0.5", "expect [field GameManager.soundvalue] == float:0.5"},
+      {"expect name:Gate/2:Rigidbody.enabled == false", "expect [field name:Gate /2 :Rigidbody.enabled] == bool:false"},
+      {"expect name:Gate:angle.y > 10", "expect [field name:Gate :angle.y] > int:10"},
+      {"expect ui.panel:color == rgba(255,0,128,255)", "expect [field UIManager.panel :color] == color:rgba(255,0,128,255)"},
+      {"expect log.error:count == 0", "expect [log.error:count] == int:0"},
+      {"expect log.debug:count >= 2", "expect [log.debug:count] >= int:2"},
+      {"expect pref.totalCash:type == \"int\"", "expect [pref totalCash :type] == string:\"int\""},
+      // Stored values and the commands that use them.
+      {"let cash pref.totalCash", "let string:\"cash\" [pref totalCash]"},
+      {"expect pref.totalCash == $cash", "expect [pref totalCash] == $cash+0"},
+      {"expect pref.totalCash == $cash - 40", "expect [pref totalCash] == $cash+-40"},
+      {"expect pref.carFuel < $fuel + 0.5", "expect [pref carFuel] < $fuel+0.5"},
+      {"wait-until CarController.speed > 20 5", "wait-until [field CarController.speed] > int:20 int:5"},
+      {"wait-until pref.a == $a + 1 0.5", "wait-until [pref a] == $a+1 float:0.5"},
+      {"expect-call Shop.CanBuy 2 \"gas\" == true",
+       "expect-call string:\"Shop\" string:\"CanBuy\" int:2 string:\"gas\" == bool:true"},
+      {"expect-call Shop.Count >= $n", "expect-call string:\"Shop\" string:\"Count\" >= $n+0"},
+      {"place name:Car 1 2 3", "place [field name:Car] int:1 int:2 int:3"},
+      {"place name:Car 1 2 3 90 0 -5.5", "place [field name:Car] int:1 int:2 int:3 int:90 int:0 float:-5.5"},
+      {"trigger-enter name:Zone ref.FpsPlayer", "trigger-enter [field name:Zone] [field ReferenceManager.FpsPlayer]"},
+      {"trigger-exit name:Zone/0 name:Car", "trigger-exit [field name:Zone /0] [field name:Car]"},
+      {"aim name:Gas_Pump", "aim [field name:Gas_Pump]"},
+      {"log clear", "log"},
+      {"device internet off", "device string:\"internet\" bool:false"},
+      {"device memory 512", "device string:\"memory\" int:512"},
+      {"app pause", "app bool:true"},
+      {"app resume", "app bool:false"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -162,6 +198,43 @@ TEST(ScenarioSyntax, BadLinesAreRejectedWithTheReason) {
       {"expect pref.a == \"tab\\t\"", "unknown escape '\\t'"},
       {"expect pref.a == \"x\"y", "expected a space after the closing '\"'"},
       {"expect pref.a\"b == 1", "unexpected '\"' inside 'pref.a'"},
+      {"expect A.list[0]. == 1", "expected a field name after '.'"},
+      {"expect A.list[0].sub[x] == 1", "expected [INDEX]"},
+      {"expect name:Car:angle. == 1", "expected a word after 'angle.'"},
+      {"expect ui.a:color == rgba(256,0,0,255)", "bad colour"},
+      {"expect ui.a:color == rgba(1,2,3)", "bad colour"},
+      {"expect ui.a:color == rgba(1,2,3,4,5)", "bad colour"},
+      {"expect ui.a:color == rgba(-1,2,3,4)", "bad colour"},
+      {"expect ui.a:color == rgba(1,2,3,4", "bad colour"},
+      {"expect pref.:type == \"int\"", "a settings key follows 'pref.'"},
+      {"expect log.error:lines == 1", "unknown name 'log.error:lines'"},
+      {"let 3x pref.a", "NAME is letters, digits and _"},
+      {"let x", "missing SUBJECT"},
+      {"let x pref.a 1", "unexpected '1'"},
+      {"expect pref.a == $", "bad variable '$'"},
+      {"expect pref.a == $a-b", "bad variable '$a-b'"},
+      {"expect pref.a == $a +", "missing a number after '+'"},
+      {"expect pref.a == $a + \"x\"", "expected a number after '$a +'"},
+      {"expect pref.a == $a * 2", "unexpected '*'"},
+      {"wait-until pref.a == 1", "missing SECONDS"},
+      {"wait-until pref.a == 1 -1", "SECONDS must be a number from 0 to 1e7"},
+      {"wait-until pref.a < \"x\" 1", "< needs a number"},
+      {"expect-call Shop.Buy 1", "missing an operator"},
+      {"expect-call Shop.Buy 1 == ", "missing VALUE"},
+      {"expect-call Shop == 1", "expected Type.Operation"},
+      {"place name:Car 1 2", "missing Z"},
+      {"place name:Car 1 2 3 90", "missing PITCH"},
+      {"place name:Car 1 2 \"3\"", "Z must be a number"},
+      {"place name:Car:x 1 2 3", "is not an object path"},
+      {"trigger-enter name:Zone", "missing OBJECT"},
+      {"aim pref.a", "is not an object path"},
+      {"log", "missing clear"},
+      {"log flush", "unknown log command 'flush'"},
+      {"device internet maybe", "internet is on or off"},
+      {"device memory 0", "MB must be a whole number of at least 1"},
+      {"device memory 1.5", "MB must be a whole number of at least 1"},
+      {"device battery low", "unknown device setting 'battery'"},
+      {"app stop", "unknown app command 'stop'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -230,6 +303,29 @@ TEST(ScenarioSyntax, AnErrorNamesTheWholeFileEscaped) {
   const auto r = scenario::ParseScript("jump\n", longName);
   ASSERT_TRUE(r.error);
   EXPECT_EQ(r.error->ToString(), std::string(300, 'd') + "/tab\\there.scn:1: unknown command 'jump'");
+}
+
+// Lines run top to bottom, so a variable read before any `let` stores it is a mistake in the file.
+TEST(ScenarioSyntax, AVariableMustBeStoredBeforeItIsRead) {
+  const struct {
+    const char* script;
+    const char* error;  // empty: the script parses
+  } cases[] = {
+      {"let cash pref.totalCash\nexpect pref.totalCash == $cash - 40\n", ""},
+      {"expect pref.totalCash == $cash\nlet cash pref.totalCash\n", "t.scn:1: no variable 'cash'"},
+      {"let cash pref.totalCash\nwait-until pref.a > $fuel 1\n", "t.scn:2: no variable 'fuel'"},
+      {"start\nexpect-call A.B == $x\n", "t.scn:2: no variable 'x'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const auto r = scenario::ParseScript(c.script, "t.scn");
+    if (!*c.error) {
+      EXPECT_FALSE(r.error) << r.error->ToString();
+      continue;
+    }
+    ASSERT_TRUE(r.error);
+    EXPECT_NE(r.error->ToString().find(c.error), std::string::npos) << r.error->ToString();
+  }
 }
 
 TEST(ScenarioSyntax, ScriptKeepsLineNumbersOfItsCommands) {

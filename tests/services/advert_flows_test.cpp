@@ -189,8 +189,8 @@ TEST_F(AdvertFlows, TheCountdownReadsFiveToOneAndTheInterstitialShowsAtItsEnd) {
   ASSERT_TRUE(Ads().isInterstitialLoaded());
   eng::Text* strip = Ui().instructionPanel->child(0)->GetComponent<eng::Text>();
   std::vector<std::string> read;
-  for (int i = 0; i < 12 && !Service().showing(); ++i) {
-    Run(1.0);
+  for (int i = 0; i < 12 * 60 && !Service().showing(); ++i) {
+    Frame();
     if (Ui().instructionPanel->activeSelf() && strip->text.rfind("Ad In: ", 0) == 0 &&
         (read.empty() || read.back() != strip->text)) {
       read.push_back(strip->text);

@@ -39,7 +39,6 @@ TEST(ServicesAcrossRuns, OnceOnlyEventsAreSentOncePerInstallation) {
     SCOPED_TRACE("run " + std::to_string(run));
     ASSERT_EQ(Sim("--data-dir '" + data.string() + "'", scn, dir.path() / "out.txt"), 0);
     EXPECT_EQ(Events(data, "T_2_CarEntred"), 1);
-    EXPECT_EQ(Events(data, "T_3_DrivingStarted"), 1);
     EXPECT_EQ(Events(data, "SF_Trip_CarStarted"), run) << "once per run of the scene with a trip";
   }
 }

@@ -170,6 +170,7 @@ TEST_F(CarConsumptionTest, FuelBurnsByEngineSpeedAndFarLessBelowTenKmh) {
 
 TEST_F(CarConsumptionTest, TheStepThatEmptiesTheTankStoresZeroAndTheNoticeComesWithTheNext) {
   car->useFuelConsumption = true;
+  car->runEngineAtAwake = true;  // idling from its first step
   Frame();
   level->isPlayerInCar = true;
   car->fuelTank = 1e-7f;

@@ -1,9 +1,12 @@
 // Getting in and out of the player car, in the real gameplay scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "foundation/GameFixture.h"
 #include "foundation/PrefKeys.h"
@@ -12,6 +15,7 @@
 #include "foundation/UIManager.h"
 #include "gameplay/LevelManager.h"
 #include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/character/FirstPersonController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -132,6 +136,94 @@ TEST_F(CarEntry, WalkingToTheDriversDoorAndUsingItSeatsThePlayer) {
   Run(DoorOpen::kSwingTime + 0.1);
   EXPECT_FALSE(driverDoor().isOpen);
   EXPECT_FALSE(driverDoor().playDoorAnimation);
+}
+
+// The door that seated the player is shut by the time the player can drive, and stays shut: the
+// closing swing used to take as long as the opening one, so the car left with its door open.
+TEST_F(CarEntry, TheDriversDoorIsShutAsSoonAsThePlayerSitsIn) {
+  StartWithLessonsDone();
+  auto openAngle = [&] {
+    const glm::quat q = driverDoorObject().transform().localRotation();
+    return glm::degrees(2.f * std::acos(std::min(1.f, std::abs(q.w))));
+  };
+  WalkToTheDoorAndUseIt();  // ends a few frames after the player sat in
+  ASSERT_TRUE(level().isPlayerInCar);
+  EXPECT_LT(openAngle(), 1.f);
+  EXPECT_FALSE(driverDoor().isOpen);
+  EXPECT_FALSE(driverDoor().playDoorAnimation);
+  // Nothing left over from the swing opens it again or seats the player a second time.
+  Run(2.5 * DoorOpen::kSwingTime);
+  EXPECT_LT(openAngle(), 1.f);
+  EXPECT_FALSE(driverDoor().isOpen);
+  EXPECT_TRUE(level().isPlayerInCar);
+  // And it still works as a door: back on foot, using it opens it.
+  cars().dDegisterRCCCar(0);
+  Frame();
+  driverDoor().PickUpItem();
+  Run(1.0);
+  EXPECT_GT(openAngle(), 30.f);
+}
+
+TEST_F(CarEntry, TheSceneStartsWithThePlayerOnFootAndTheCarStoppedWithItsEngineOff) {
+  StartWithLessonsDone();
+  Run(2.0);
+  ASSERT_FALSE(level().isPlayerInCar);
+  EXPECT_FALSE(car().engineRunning);
+  EXPECT_FALSE(car().canControl);
+  EXPECT_FLOAT_EQ(car().fuelInput, 0.f);
+  EXPECT_LT(car().engineRPM, 1.f);
+  const eng::AudioSource* sound = car().engineSound.get();
+  EXPECT_TRUE(!sound || !sound->isPlaying()) << "engine sound with nobody in the car";
+  EXPECT_LT(car().speed, 0.5f);
+
+  // Getting in starts it (after the starter's second).
+  Enter();
+  Run(1.5);
+  EXPECT_TRUE(car().engineRunning);
+}
+
+TEST_F(CarEntry, WithAllThreeFluidsEmptyTheNoticeComesOncePerEntryAndThePlayerCanWalkAway) {
+  StartWithLessonsDone();
+  car().fuelTank = 0.f;
+  car()._currentEngineOil = 0.f;
+  car()._currentWaterCoolent = 0.f;
+  ASSERT_TRUE(car().CheckCarLubricantStatus());
+  GameObject& popUp = *ui().popUpPanel;
+  GameObject& frame = *popUp.child(1);
+  auto okay = [&] { return frame.child(1)->child(0)->GetComponent<eng::Button>(); };
+
+  for (int entry = 0; entry < 2; ++entry) {
+    SCOPED_TRACE("getting in, time " + std::to_string(entry + 1));
+    Enter();
+    Run(0.2);
+    ASSERT_TRUE(popUp.activeSelf());
+    EXPECT_EQ(frame.child(0)->GetComponent<eng::Text>()->text, "You don't have \n enough gasoline!!!");
+    EXPECT_FALSE(level().isPlayerInCar) << "put out of the car";
+    ASSERT_TRUE(okay()->Click());
+    Run(1.0);
+    EXPECT_FALSE(popUp.activeSelf()) << "the closed notice came back";
+
+    // On foot the player walks away from the car and is not pulled back to its door.
+    fps().readDeviceInput = false;
+    const glm::vec3 from = player().transform().position();
+    const glm::vec3 away = from - car().transform().position();
+    fps().AddLook({glm::degrees(std::atan2(away.x, away.z)) - fps().yaw, 0.f});
+    fps().moveInput = {0.f, 1.f};
+    Run(1.5);
+    fps().moveInput = {0.f, 0.f};
+    EXPECT_GT(glm::length(player().transform().position() - from), 2.f);
+    EXPECT_FALSE(popUp.activeSelf());
+  }
+
+  // The car still does nothing until the fluids are refilled.
+  EXPECT_FALSE(car().engineRunning);
+  car().fuelTank = 20.f;
+  car()._currentEngineOil = 20.f;
+  car()._currentWaterCoolent = 20.f;
+  Enter();
+  Run(0.5);
+  EXPECT_TRUE(level().isPlayerInCar);
+  EXPECT_FALSE(popUp.activeSelf());
 }
 
 TEST_F(CarEntry, GettingOutAtRestPutsThePlayerBackOnFootBesideTheCar) {

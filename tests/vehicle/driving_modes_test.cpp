@@ -45,6 +45,8 @@ class DrivingModesTest : public foundation_test::GameFixture {
   // Past the car lesson, seated, with a full tank and a car that can reach the speeds under test.
   void GetIn() {
     Prefs::Set(PrefKeys::Car_Tutorials, 1);
+    // Past the refuel lesson too: its quest offer hides the pedals until the quest is taken.
+    Prefs::Set(PrefKeys::Gas_StationTutorial, 1);
     cm->registerRCCCar(0);
     ASSERT_TRUE(LevelManager::Instance()->isPlayerInCar);
     car->fuelTank = car->fuelTankCapacity;

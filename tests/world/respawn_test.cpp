@@ -4,6 +4,7 @@
 
 #include "foundation/PrefKeys.h"
 #include "platform/input/TouchControls.h"
+#include "platform/log/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/vehicle/VehicleSceneManager.h"
@@ -159,6 +160,45 @@ TEST_F(RespawnTest, ACarThatMovesIsNeverPutBack) {
       ASSERT_TRUE(Near(car().transform().position(), at)) << "put back at frame " << frame;
     }
     Hold(false);
+    store->SetInt(PrefKeys::PlayerInCar.key, 0);
+  }
+}
+
+TEST_F(RespawnTest, ChangingFromReverseToForwardAtLowSpeedIsNotBeingStuck) {
+  struct Case {
+    const char* what;
+    double reverseSeconds;  // brake held (reverse engages near standstill), then the gas
+  };
+  const Case cases[] = {
+      {"a short reverse", 1.0},
+      {"backing up a few metres", 2.5},
+      {"a long reverse", 5.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartScene();
+    // The car as the gameplay scene makes it: a real body on the road.
+    auto* body = car().GetComponent<eng::Rigidbody>();
+    body->isKinematic = false;
+    body->useGravity = true;
+    body->mass = 1400.f;
+    car().AddComponent<eng::BoxCollider>(glm::vec3(1.8f, 0.9f, 4.2f));
+    car().transform().SetPositionAndRotation(StuckPlace() + glm::vec3(0.f, 0.6f, 0.f),
+                                             glm::angleAxis(glm::radians(90.f), glm::vec3(0.f, 1.f, 0.f)));
+    SitInCar();
+    auto& controls = engine->system<eng::TouchControls>();
+    eng::LogCapture logs;
+    for (int f = 0; f < 60; ++f) Frame();  // settle on the road
+    controls.Press(eng::controls::kBrake, eng::InputSource::Script);
+    for (int f = 0; f < static_cast<int>(c.reverseSeconds * 60.0); ++f) Frame();
+    const float backed = StuckPlace().x - car().transform().position().x;
+    controls.Release(eng::controls::kBrake, eng::InputSource::Script);
+    Hold(true);
+    for (int f = 0; f < 4 * 60; ++f) Frame();
+    Hold(false);
+    EXPECT_GT(backed, 0.2f) << "the car never reversed";
+    EXPECT_GT(car().transform().position().x, StuckPlace().x - backed + 5.f) << "the car never drove forward";
+    EXPECT_FALSE(logs.contains(eng::LogLevel::Debug, "putting it back")) << logs.joined(eng::LogLevel::Debug);
     store->SetInt(PrefKeys::PlayerInCar.key, 0);
   }
 }

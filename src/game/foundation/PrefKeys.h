@@ -102,6 +102,12 @@ inline constexpr FloatPref Music{"Music", 0.2f};
 inline constexpr FloatPref MusicForSoundManager{"Music", 0.5f};
 inline constexpr IntPref SoundOffVolume{"SoundOffVolume", 0};
 
+// Graphics setting of the window (main menu settings): quality 0 low, 1 medium, 2 high, and the
+// resolution scale of the world's picture (0.5, 0.75 or 1). While absent, the window picks (low on a
+// software rasteriser, high on a GPU); the fallbacks here are for reading only.
+inline constexpr IntPref GraphicsQuality{"GraphicsQuality", 1};
+inline constexpr FloatPref ResolutionScale{"ResolutionScale", 1.f};
+
 // Day-night cycle.
 inline constexpr IntPref NightCount{"NightCount", 0};
 inline constexpr IntPref CheckNightCount{"CheckNightCount", 0};

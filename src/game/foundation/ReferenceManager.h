@@ -3,8 +3,9 @@
 // The scene sets every field; code only reads them, except dropObjects and the two lesson flags.
 //
 // activePlayerCamera is the vehicle package's car camera on the camera rig (its first child holds
-// the Camera, whose first child holds the AudioListener). DayAndNightController refers to the
-// day-night object until the day-night cycle component exists; that subsystem narrows the field.
+// the Camera, whose first child holds the AudioListener). DayAndNightController is the object that
+// carries the day-night clock (eng::DayAndNightController); scenarios reach the clock's fields
+// through it (ref.DayAndNightController:currentTime).
 #include <vector>
 
 #include "foundation/Singleton.h"

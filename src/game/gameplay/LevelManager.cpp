@@ -206,7 +206,11 @@ void LevelManager::TogglePlayerControlUI(bool _PlayerControlVisible, bool _isCro
 
 // ------------------------------------------------------------------ instruction reminders
 
-void LevelManager::checkForInstructionsFunc() { _co = StartRoutine(CheckForInstructions()); }
+// One reminder routine at a time: the instruction watchdog asks for it every few seconds.
+void LevelManager::checkForInstructionsFunc() {
+  if (_co) StopRoutine(_co);
+  _co = StartRoutine(CheckForInstructions());
+}
 
 void LevelManager::stopCheckingInstructions() {
   if (_co) StopRoutine(_co);
@@ -239,21 +243,14 @@ eng::Routine LevelManager::CheckForInstructions() {
 
 // ------------------------------------------------------------------ car-health watch
 
-// The low-health pop-up: a paid repair through a rewarded video, or close it and drive on.
+// The low-health pop-up: a repair through a rewarded video, or close it and drive on. The shop owns
+// the pop-ups that offer videos.
 static void ShowRepairPopUp(LevelManager& lm) {
-  lm.conFigurePopupPanel(
-      kRepairMessage, nullptr, false, 0,
-      [&lm](int) { lm.ShowRewardedVideo(0, AdRewardType::CarRepair); }, true, 0,
-      [&lm](int) {
-        if (UIManager* ui = lm._UIManager.get()) SetActive(ui->popUpPanel, false);
-        ReferenceManager* refs = lm._referenceManager.get();
-        eng::GameObject* cross = refs ? refs->crossHair.get() : nullptr;
-        if (eng::Image* image = cross ? cross->GetComponent<eng::Image>() : nullptr) image->SetEnabled(true);
-      },
-      true, 0, "100");
-  ReferenceManager* refs = lm._referenceManager.get();
-  eng::GameObject* cross = refs ? refs->crossHair.get() : nullptr;
-  if (eng::Image* image = cross ? cross->GetComponent<eng::Image>() : nullptr) image->SetEnabled(false);
+  if (ShopManager* shop = lm._shopManager ? lm._shopManager.get() : ShopManager::Instance()) {
+    shop->showPopUppanelToRepairCar(kRepairMessage, false, true);
+  } else {
+    eng::log::Error("LevelManager: the scene has no ShopManager; the repair pop-up is not shown");
+  }
 }
 
 eng::Routine LevelManager::CarRepair() {
@@ -403,30 +400,6 @@ void LevelManager::setEngine() {
 
 // ------------------------------------------------------------------ advert, store and quest hooks
 
-void LevelManager::OnStoreBtnClick() {
-  ClickSound();
-  UIManager* ui = _UIManager.get();
-  if (!ui || !ui->StorePanel) {
-    eng::log::Error("LevelManager: the scene has no store panel");
-    return;
-  }
-  TogglePlayerControlUI(false, false, true);
-  SetActive(ui->StorePanel, true);
-}
-
-void LevelManager::OnQuestBtnClick() {
-  ClickSound();
-  if (Prefs::Get(PrefKeys::Quest_Tutorial4) == 0 && Prefs::Get(PrefKeys::Quest_Tutorial3) == 1) {
-    if (AnalyticsInitialize* analytics = AnalyticsInitialize::Instance()) analytics->Tutorial_9_TaskListClicked();
-  }
-  UIManager* ui = _UIManager.get();
-  if (!ui || !ui->QuestPanel) {
-    eng::log::Error("LevelManager: the scene has no quest panel");
-    return;
-  }
-  TogglePlayerControlUI(false, false, true);
-  SetActive(ui->QuestPanel, true);
-}
 
 // ------------------------------------------------------------------ inspection
 
@@ -493,11 +466,23 @@ void LevelManager::Reflect(eng::Reflector<LevelManager>& r) {
       .op("More_Games_Panel_Open", &L::More_Games_Panel_Open)
       .op("ShowRewardedVideo", &L::ShowRewardedVideo)
       .op("CheckIfAdvertisementTime", &L::CheckIfAdvertisementTime)
+      .op("OnQuestBtn", &L::OnQuestBtn)
+      .op("OnQuestBtnClick", &L::OnQuestBtnClick)
+      .op("OnQuestCloseBtnClick", &L::OnQuestCloseBtnClick)
       .op("ShowRewardedVideoToRepairCar", &L::ShowRewardedVideoToRepairCar)
       .op("ShowRewardedVideoForForUpgradingSpeed", &L::ShowRewardedVideoForForUpgradingSpeed)
-      .op("ShowRewardedVideoForForUpgradingBrake", &L::ShowRewardedVideoForForUpgradingBrake)
       .op("ShowRewardedVideoForForUpgradingHandling", &L::ShowRewardedVideoForForUpgradingHandling)
+      .op("ShowRewardedVideoForForUpgradingBrake", &L::ShowRewardedVideoForForUpgradingBrake)
+      .op("onStoreClick", &L::onStoreClick)
       .op("RateUs", &L::RateUs)
       .op("OnStoreBtnClick", &L::OnStoreBtnClick)
-      .op("OnQuestBtnClick", &L::OnQuestBtnClick);
+      .op("OnStoreCloseBtnClick", &L::OnStoreCloseBtnClick)
+      .op("OpenMaintenanceStorePanel", &L::OpenMaintenanceStorePanel)
+      .op("OpenWeaponStorePanel", &L::OpenWeaponStorePanel)
+      .op("OpenCampStorePanel", &L::OpenCampStorePanel)
+      .op("OpenCurrencyPanel", &L::OpenCurrencyPanel)
+      .op("OnWeaponBtnClick", &L::OnWeaponBtnClick)
+      .op("OnWeaponBackBtnClick", &L::OnWeaponBackBtnClick)
+      .op("buyStoreWeaponBtnClick", &L::buyStoreWeaponBtnClick)
+      .op("playerHoldWeapon", &L::playerHoldWeapon);
 }

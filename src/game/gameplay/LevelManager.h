@@ -4,9 +4,8 @@
 // hand item after a purchase, the animal-kill reward (LevelManager.cpp); pause, the shared pop-up and
 // the welcome-back banner (LevelManagerPanels.cpp).
 //
-// The rewarded-video and interstitial flows, the store and the quest panel are reached through
-// ShowRewardedVideo, CheckIfAdvertisementTime, OnStoreBtnClick and OnQuestBtnClick; until the advert,
-// shop and quest work brings their full behaviour these do only the part described next to them.
+// The rewarded-video and interstitial flows and the review prompt are in LevelManagerAds.cpp, the
+// quest panel in LevelManagerQuests.cpp, the store panel and its tabs in LevelManagerStore.cpp.
 #include <functional>
 #include <string>
 #include <vector>
@@ -93,10 +92,30 @@ class LevelManager : public Singleton<LevelManager> {
   void loadRewardedAd();
   void showRewardedAd();
   void StartAdRoutines();
-  // Freezes play and shows UIManager.StorePanel / QuestPanel; their contents and closing come with
-  // the shop and quest work.
-  void OnStoreBtnClick();
+
+  // ---- the quest panel (LevelManagerQuests.cpp)
+  // Pointer-down on the quest button: asks the car manager to open the panel once the car is slow.
+  void OnQuestBtn();
+  // Opens the quest panel with every row showing its quest's state, and freezes play.
   void OnQuestBtnClick();
+  void OnQuestCloseBtnClick();
+
+  // ---- the store and the weapon panel (LevelManagerStore.cpp)
+  // The playing screen's store button: the car manager's slow-down routine stops a moving car and
+  // then calls OnStoreBtnClick (at once on foot).
+  void onStoreClick();
+  void OnStoreBtnClick();
+  void OnStoreCloseBtnClick();
+  void OpenMaintenanceStorePanel(int _index);
+  void OpenWeaponStorePanel(int _index);
+  void OpenCampStorePanel(int _index);
+  void OpenCurrencyPanel(int _index);
+  void OnWeaponBtnClick();
+  void OnWeaponBackBtnClick();
+  void buyStoreWeaponBtnClick(int _weaponIndex);
+  void playerHoldWeapon(bool _isflag);
+  // The upgrade hint after a panel closes in the car: the upgrade panel the first time, the arrow after.
+  void ShowUpgradeHint();
 
   void Start() override;
   void Update() override;
@@ -104,6 +123,7 @@ class LevelManager : public Singleton<LevelManager> {
   static void Reflect(eng::Reflector<LevelManager>& r);
 
  private:
+  void StoreTab(int _index);
   eng::Routine CheckForInstructions();
   eng::Routine CarRepair();
   eng::Routine AnimalKilledReward(bool _isGun);

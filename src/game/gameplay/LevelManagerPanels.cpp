@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr float kUpgradeLevelCap = 9.f;
-
 void SetActive(eng::GameObject* go, bool active) {
   if (go) go->SetActive(active);
 }
@@ -94,20 +92,7 @@ void LevelManager::OnResumeBtnClick() {
     ForPauseMenuAdIfNotEvent = false;
   }
 
-  if (isPlayerInCar && ui) {
-    // The upgrade hint: the panel once, the arrow after that, none when everything is maxed out.
-    if (Prefs::Get(PrefKeys::Upgrades) == 1 && Prefs::Get(PrefKeys::CarFirstTime) == 0) {
-      Prefs::Set(PrefKeys::CarFirstTime, 1);
-      SetActive(ui->UperWalaPoweUpsPanel.get(), true);
-      SetActive(ui->FullScreenTouch.get(), true);
-    } else if (Prefs::Get(PrefKeys::CarFirstTime) == 1) {
-      SetActive(ui->NechyWalaArrow.get(), true);
-    }
-    if (Prefs::Get(PrefKeys::SpeedCount) > kUpgradeLevelCap && Prefs::Get(PrefKeys::BrakeCount) > kUpgradeLevelCap &&
-        Prefs::Get(PrefKeys::HandlingCount) > kUpgradeLevelCap) {
-      SetActive(ui->NechyWalaArrow.get(), false);
-    }
-  }
+  if (isPlayerInCar && ui) ShowUpgradeHint();
 }
 
 // ------------------------------------------------------------------ the shared pop-up

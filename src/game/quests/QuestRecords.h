@@ -3,6 +3,8 @@
 // scene fills the list, the save file restores only each quest's status.
 #include <vector>
 
+#include "platform/inspect/Reflect.h"
+
 enum class RequirementType { Cash = 0, XP = 1 };
 
 struct Reward1 {
@@ -38,3 +40,20 @@ inline constexpr int Camp = 4;
 inline constexpr int Lift = 5;
 inline constexpr int Count = 6;
 }  // namespace QuestIndex
+
+// What the scenario runner and the console may read and write of a quest.
+inline void Reflect(eng::RecordReflector<Reward1>& r) {
+  r.field("quantity", &Reward1::quantity).field("type", &Reward1::type);
+}
+inline void Reflect(eng::RecordReflector<QuestStatus>& r) {
+  r.field("isActive", &QuestStatus::isActive)
+      .field("isStarted", &QuestStatus::isStarted)
+      .field("isCompleted", &QuestStatus::isCompleted)
+      .field("isExpired", &QuestStatus::isExpired);
+}
+inline void Reflect(eng::RecordReflector<Quests>& r) {
+  r.field("questInstructionsIndex", &Quests::questInstructionsIndex)
+      .field("isRestrictedByNight", &Quests::isRestrictedByNight)
+      .field("questStatus", &Quests::questStatus)
+      .field("questRewards", &Quests::questRewards);
+}

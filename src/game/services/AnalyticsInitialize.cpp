@@ -2,6 +2,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/services/Analytics.h"
+#include "services/AnalyticsEventManager.h"
 
 namespace {
 constexpr float kDependencyCheckDelay = 0.5f;
@@ -61,4 +62,21 @@ void AnalyticsInitialize::Reflect(eng::Reflector<AnalyticsInitialize>& r) {
 #define TRAILMOOR_REFLECT_EVENT(fn, name) r.op(#fn, &A::fn);
   TRAILMOOR_ANALYTICS_EVENTS(TRAILMOOR_REFLECT_EVENT)
 #undef TRAILMOOR_REFLECT_EVENT
+}
+
+void SendAnalyticsEvent(std::string_view name) {
+  eng::log::Debug(std::string("analytics: ").append(name));
+  struct Entry {
+    std::string_view op;
+    void (AnalyticsInitialize::*send)();
+  };
+#define TRAILMOOR_EVENT_ENTRY(fn, event) Entry{#fn, &AnalyticsInitialize::fn},
+  static constexpr Entry kOps[] = {TRAILMOOR_ANALYTICS_EVENTS(TRAILMOOR_EVENT_ENTRY)};
+#undef TRAILMOOR_EVENT_ENTRY
+  for (const Entry& e : kOps) {
+    if (e.op != name) continue;
+    if (AnalyticsInitialize* a = AnalyticsInitialize::Instance()) (a->*e.send)();
+    return;
+  }
+  if (AnalyticsEventManager* events = AnalyticsEventManager::Instance()) events->LogEvent(name);
 }

@@ -54,6 +54,12 @@
   X(SF_Trip_CarStarted, "SF_Trip_CarStarted")                          \
   X(T_No_GasFilled, "T_Bottle_GasFilled")
 
+// For senders that name their event by the operation ("Tutorial_9_TaskListClicked") or, for the
+// store and quest events, by the event itself ("Store_Camp_bought", "Quest3_started"): the first
+// go through AnalyticsInitialize when it is present, the others through AnalyticsEventManager
+// with no presence test. Also writes the debug line "analytics: " + the name.
+void SendAnalyticsEvent(std::string_view operationOrName);
+
 class AnalyticsInitialize : public Singleton<AnalyticsInitialize> {
  public:
   std::string dependencyStatus = "unavailable";

@@ -133,9 +133,10 @@ void CarController::Start() {
 
 void CarController::Update() {
   if (CheckCarLubricantStatus()) {
-    ShowCarLubricantStatus();
+    AllEmptyNotice();
     return;
   }
+  allEmptyNoticeShown_ = false;
   UpdateInputsAndGear();
 
   // Odometer. The distance is scaled by the frame time so that the miles per second do not depend on
@@ -174,9 +175,10 @@ void CarController::Update() {
 
 void CarController::FixedUpdate() {
   if (CheckCarLubricantStatus()) {
-    ShowCarLubricantStatus();
+    AllEmptyNotice();
     return;
   }
+  allEmptyNoticeShown_ = false;
   FixedEngineAndWheels();
   if (UIManager* ui = _uiManager.get()) SetText(ui->MPHMeter, std::to_string(std::lround(speed)) + "  KM/H");
 
@@ -272,6 +274,15 @@ void CarController::ShowWarning(const std::string& text) {
   if (!label) label = popUp->GetComponentInChildren<eng::Text>(true);
   if (label) label->text = text;
   popUp->SetActive(true);
+}
+
+// With all three fluids empty the car does nothing at all. The notice (and the put-out) comes once
+// when the car gets into that state and again each time the player gets back in: raised on every
+// frame it could not be closed, and the put-out would hold the player at the car.
+void CarController::AllEmptyNotice() {
+  if (allEmptyNoticeShown_ && !PlayerInCar()) return;
+  allEmptyNoticeShown_ = true;
+  ShowCarLubricantStatus();
 }
 
 void CarController::ShowCarLubricantStatus() {

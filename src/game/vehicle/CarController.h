@@ -18,6 +18,11 @@ class DriveButtons;
 
 class CarController : public eng::VehicleController {
  public:
+  // The player's car waits for its driver: the car manager starts the engine when the player gets
+  // in. An instant start at the car's own Start would come after the car manager's stop and leave
+  // the engine running with nobody in the car.
+  CarController() { runEngineAtAwake = false; }
+
   // ---- fluids: fuel in litres, engine oil and coolant in miles of driving, the odometer in miles
   bool isFuelEnd = false;
   bool useFuelConsumption = false;
@@ -84,9 +89,11 @@ class CarController : public eng::VehicleController {
  private:
   eng::Routine DirectionCalculate();
   void ShowWarning(const std::string& text);  // the warning line of the driving screen
+  void AllEmptyNotice();                     // the notice of the all-empty guard, once per entry
   void PlaceAtRespawn();                     // reset() and a cleared recovery timer
   bool FellOutOfTheWorld() const;            // well below the respawn point
   eng::DriveButtons* GasPanel() const;       // the driving buttons this car reads
   eng::RoutineHandle direction_;
+  bool allEmptyNoticeShown_ = false;  // raised since the car last had a fluid, player not back in
   float frameWear_ = 0.f;  // miles a 60 fps frame covers at the latest frame's speed
 };

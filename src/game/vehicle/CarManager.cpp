@@ -236,6 +236,10 @@ void CarManager::registerRCCCar(int) {
   level->isPlayerInCar = true;
   if (handler) {
     handler->closeOpenedDoor();
+    // The closing swing takes as long as the opening one, so the player would drive off with the door
+    // still open; the side doors are shut as soon as the door that seated the player has finished
+    // its own call (closing it from inside that call would make it open again).
+    Invoke("ShutSideDoors", 0.f, [this] { ShutSideDoors(); });
     if (eng::Collider* body = handler->carBodyMesh.get()) {
       body->gameObject().tag = "Player";
       body->SetIsTrigger(false);
@@ -313,6 +317,18 @@ void CarManager::registerRCCCar(int) {
 
   // 21
   showInterestitialOnSit();
+}
+
+void CarManager::ShutSideDoors() {
+  RCCCarHandler* handler = _RccCarHandler.get();
+  if (!handler) return;
+  for (const auto& ref : handler->openableDoor) {
+    DoorOpen* door = ref.get();
+    if (!door || door->doorTyp != DoorType::CarDoor || !door->playDoorAnimation || !door->isOpen) continue;
+    // Its swing's end, now: the state flips to closed and a side door snaps to its closed pose.
+    door->CancelInvoke("OffAnimation");
+    door->OffAnimation();
+  }
 }
 
 // ------------------------------------------------------------------ getting out
@@ -696,4 +712,5 @@ void CarManager::Reflect(eng::Reflector<CarManager>& r) {
       .op("AccelerationButtonFalse", &C::AccelerationButtonFalse)
       .op("ForwardIndicator", &C::ForwardIndicator)
       .op("ReverseIndicator", &C::ReverseIndicator);
+  ReflectUpgrades(r);
 }

@@ -5,7 +5,9 @@
 // an advert, the interstitial on the first sit, the headlights (CarManager.cpp); the driving modes,
 // self-driving, forward and reverse, the brake assists, the steering reduction with speed, the car
 // lesson and the tutorial stops (CarManagerDriving.cpp); and the upgrade levels.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/PrefKeys.h"
 #include "foundation/Singleton.h"
@@ -98,6 +100,43 @@ class CarManager : public Singleton<CarManager> {
   int speedcounter = 0;
   int Brakecounter = 0;
   int Handlingcounter = 0;
+  // Entries 0..9: the price shown (and tested by the panel) for counter 0..9; entry 10: the cash kept
+  // back while the tutorial is unfinished. Scene data.
+  std::vector<int> LevelWiseCash;
+  int totalCash = 0;  // the cash as the panel refresh last read it
+  int total = 0;      // the cash as a level operation last read it
+
+  // Levels 0..10 of each kind; 10 is finished. The purchase price of counter n is 50 + 10 n.
+  static constexpr int kUpgradeLevels = 10;
+  static constexpr int UpgradePrice(int counter) { return 50 + 10 * counter; }
+  // A stored level outside 0..10 is logged and read as the nearest valid one.
+  static int ClampLevel(int level, const char* kind);
+  // LevelWiseCash[i], or nullopt (logged) when the scene's list has no such entry.
+  std::optional<int> LevelCash(int i) const;
+
+  // ---- upgrades (CarManagerUpgrades.cpp)
+  void UpgradeTheSpeedLevelWise();
+  void UpgradeTheHandlingLevelWise();
+  void UpgradeTheBrakeLevelWise();
+  void UpgradeTheSpeedLevelWiseOnRv();
+  void UpgradeTheHandlingLevelWiseForRV();
+  void UpgradeTheBrakeLevelWiseForRV();
+  void UpgradeSpeed(float maxSpeed, int cashDeduction);
+  void UpgradeHandling(float maxHandling, int cashDeduction);
+  void UpgradeBrake(float maxBrake, int cashDeduction);
+  void UpgradeSpeedForRv(float maxSpeed);
+  void UpgradeHandlingForRv(float maxHandling);
+  void UpgradeBrakeForRV(float maxBrake);
+  void LevelUp(std::string str);
+  void LevelUpHandling(std::string str);
+  void LevelUpBraking(std::string str);
+  void LevelUpPanelOff();
+  void LevelUpPanelOffHandling();
+  void LevelUpPanelOffBraking();
+  void NechyWalaPowerUpClick();
+  void PowerUpPanelBandKaro();
+  // The upgrade operations and fields for the inspector; CarManager::Reflect includes them.
+  static void ReflectUpgrades(eng::Reflector<CarManager>& r);
 
   void Start() override;
 
@@ -113,6 +152,13 @@ class CarManager : public Singleton<CarManager> {
   eng::Routine CheckCarTutorial();
   eng::Routine TutorialBrakeAppliedWhenOverlayComes();
   eng::Routine TutorialBrakeAppliedWhenOverlayComesForShop();
+  // Ends the closing swing of every side door at once (the player is in).
+  void ShutSideDoors();
   // Starts the driving-mode routines; CarManager::Start calls it.
   void StartDrivingRoutines();
+  // One kind's upgrade: slot 0 speed, 1 handling, 2 brake.
+  void BuyLevel(int kind, bool withCash);
+  void ApplyUpgrade(int kind, float step, int cashDeduction, bool withCash);
+  void ShowBanner(int kind, const std::string& str);
+  void BannerOff(int kind);
 };

@@ -53,17 +53,21 @@ void Destroyable::StartExplosion() {
   const eng::Transform& self = transform();
   const glm::vec3 position = self.position();
   const glm::quat rotation = self.rotation();
-  if (debris_.size() < debrisObjects.size()) debris_.resize(debrisObjects.size());
+  if (debrisCopies.size() < debrisObjects.size()) debrisCopies.resize(debrisObjects.size());
   for (std::size_t i = 0; i < debrisObjects.size(); ++i) {
-    if (const eng::GameObject* original = debrisObjects[i].get()) PlaceCopy(debris_, i, *original, position, rotation);
+    if (const eng::GameObject* original = debrisObjects[i].get()) PlaceCopy(debrisCopies, i, *original, position, rotation);
   }
-  StartRoutine(check_and_strike());
-  if (isReuse) StartRoutine(EnableAfterWait());
+  strikePending_ = true;
+  strikeAfterFrame_ = eng::Time::frameCount();
+  if (isReuse) {
+    reusePending_ = true;
+    reuseAt_ = eng::Time::time() + static_cast<double>(waitForReuse);
+  }
   if (const eng::GameObject* effect = explosion_particles.get()) {
-    if (particles_.size() < explode_points.size()) particles_.resize(explode_points.size());
+    if (particleCopies.size() < explode_points.size()) particleCopies.resize(explode_points.size());
     for (std::size_t i = 0; i < explode_points.size(); ++i) {
       if (const eng::GameObject* point = explode_points[i].get()) {
-        PlaceCopy(particles_, i, *effect, point->transform().position(), point->transform().rotation());
+        PlaceCopy(particleCopies, i, *effect, point->transform().position(), point->transform().rotation());
       }
     }
   }
@@ -87,8 +91,23 @@ void Destroyable::PlaceCopy(std::vector<eng::Ref<eng::GameObject>>& pool, std::s
   copy->SetActive(true);
 }
 
-eng::Routine Destroyable::check_and_strike() {
-  co_await eng::NextFrame();
+void Destroyable::Update() {
+  if (strikePending_ && eng::Time::frameCount() > strikeAfterFrame_) {
+    strikePending_ = false;
+    check_and_strike();
+  }
+  if (reusePending_ && eng::Time::time() >= reuseAt_) {
+    reusePending_ = false;
+    EnableAfterWait();
+  }
+}
+
+void Destroyable::OnDisable() {
+  strikePending_ = false;
+  reusePending_ = false;
+}
+
+void Destroyable::check_and_strike() {
   if (removeAfterUse) {
     if (eng::Engine* engine = gameObject().engine()) engine->Destroy(gameObject());
   } else {
@@ -96,8 +115,7 @@ eng::Routine Destroyable::check_and_strike() {
   }
 }
 
-eng::Routine Destroyable::EnableAfterWait() {
-  co_await eng::Wait(waitForReuse);
+void Destroyable::EnableAfterWait() {
   SetPartsEnabled(true);
   once = false;
 }
@@ -109,14 +127,15 @@ void Destroyable::SetPartsEnabled(bool on) {
 }
 
 void Destroyable::Restore() {
-  StopAllRoutines();
+  strikePending_ = false;
+  reusePending_ = false;
   SetPartsEnabled(true);
   once = false;
   totalDamageValue = initialDamage_;
-  for (auto& copy : debris_) {
+  for (auto& copy : debrisCopies) {
     if (eng::GameObject* go = copy.get()) go->SetActive(false);
   }
-  for (auto& copy : particles_) {
+  for (auto& copy : particleCopies) {
     if (eng::GameObject* go = copy.get()) go->SetActive(false);
   }
 }

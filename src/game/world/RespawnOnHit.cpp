@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/log/Log.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/scene/Engine.h"
 #include "world/CarLink.h"
 
@@ -18,22 +19,35 @@ void RespawnOnHit::Update() {
   currentPos = car->transform().position();
   Dist = currentPos - CarPosition;
 
+  NoteDirection(*car);
+
   const int capacity = static_cast<int>(checks_.size());
   while (size_ > 0 && checks_[head_].due <= now) {
     const Check check = checks_[head_];
     head_ = (head_ + 1) % capacity;
     --size_;
-    if (!check.throttleHeld) continue;
+    if (!check.throttleHeld || check.turns != turns_) continue;
     CarPosition = check.from;
     Displacement();
   }
 
   // One check per moment of game time: a paused game (time scale 0) schedules nothing.
   if (stayCollided && now > lastScheduled_ && size_ < capacity) {
-    checks_[(head_ + size_) % capacity] = {now + kCheckDelay, currentPos, world::ThrottleInput(*car) > 0.f};
+    checks_[(head_ + size_) % capacity] = {now + kCheckDelay, currentPos, world::ThrottleInput(*car) > 0.f, turns_};
     ++size_;
     lastScheduled_ = now;
   }
+}
+
+void RespawnOnHit::NoteDirection(const CarController& car) {
+  if (gear_ != 0 && car.direction != gear_) ++turns_;
+  gear_ = car.direction;
+  const eng::Rigidbody* body = car.rigid();
+  if (!body) return;
+  const float along = glm::dot(body->velocity, car.transform().forward());
+  const int way = along > kRollingSpeed ? 1 : along < -kRollingSpeed ? -1 : rolling_;
+  if (rolling_ != 0 && way != rolling_) ++turns_;
+  rolling_ = way;
 }
 
 void RespawnOnHit::Displacement() {

@@ -6,6 +6,10 @@
 // the check was scheduled, and only counts if the throttle was held then and is held now: comparing
 // consecutive checks (one frame apart) would send every car pulling away from a standstill back to
 // the respawn point, at a rate that depends on the frame rate.
+//
+// Nor does a check count when the car changed direction within its second (its gear, or the way it
+// rolls along its length): a car going from reverse to forward at low speed slows, stops and pulls
+// away again, and may end that second close to where it began without being stuck.
 #include <array>
 
 #include <glm/glm.hpp>
@@ -47,14 +51,22 @@ class RespawnOnHit : public eng::Component {
   }
 
  private:
+  // Rolling slower than this (m/s) along its length the car keeps the way it last rolled.
+  static constexpr float kRollingSpeed = 0.1f;
+
   struct Check {
     double due = 0.0;
     glm::vec3 from{0.f};
     bool throttleHeld = false;
+    int turns = 0;  // turns_ when the check was scheduled
   };
+  void NoteDirection(const CarController& car);
   // A second of frames at up to 500 frames a second; beyond that, frames share a check.
   std::array<Check, 512> checks_{};
   int head_ = 0;
   int size_ = 0;
   double lastScheduled_ = -1.0;
+  int turns_ = 0;     // changes of direction seen so far
+  int gear_ = 0;      // the car's gear direction last frame, 0 before the first
+  int rolling_ = 0;   // the way it last rolled along its length: 1, -1, or 0 not yet
 };

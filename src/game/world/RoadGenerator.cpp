@@ -86,6 +86,19 @@ int RoadGenerator::DeepestHurdlePoint(const std::vector<float>& probability, flo
   return deepest;
 }
 
+std::vector<int> RoadGenerator::HurdlePointsInUse(const std::vector<float>& probability, float checkMiles) {
+  std::vector<int> points;
+  for (float p : probability) {
+    if (!ValidProbability(p) || !(checkMiles >= 0.f)) continue;
+    const int s = StepOf(p);
+    const int n = static_cast<int>(checkMiles / static_cast<float>(s));
+    for (int k = 1; k <= n; ++k) points.push_back(k * s);
+  }
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  return points;
+}
+
 std::vector<std::string> RoadGenerator::CheckSceneValues() const {
   std::vector<std::string> out;
   auto problem = [&](std::string s) { out.push_back(std::move(s)); };
@@ -485,10 +498,10 @@ void RoadGenerator::setPlayerPositionData() {
     GameObject* car = PlayerCar.get();
     if (point && car) {
       car->transform().SetPosition(point->transform().position());
-      // Angles taken from the quaternion's components: a quarter turn for a car placed unrotated,
-      // which is how the scene places it.
-      const glm::quat q = car->transform().rotation();
-      car->transform().SetEulerAngles({q.x, q.y + 90.f, q.z});
+      // Facing down the road (+X, yaw 90), whatever the car's rotation before. Adding 90 to the
+      // rotation's y only comes out right for a car placed unrotated; the scene places it turned
+      // already, and a heading a fraction of a degree off walks it off its lane.
+      car->transform().SetEulerAngles({0.f, kRoadYaw, 0.f});
       PlayerSetAt(p);
     }
   }

@@ -29,6 +29,7 @@ class RoadGenerator : public Singleton<RoadGenerator> {
   static constexpr int kChunkCount = 4;
   static constexpr int kHurdleTypes = 4;
   static constexpr float kColliderSwitchDelay = 5.f;
+  static constexpr float kRoadYaw = 90.f;  // the road runs along +X
 
   eng::Ref<eng::GameObject> parentObject;
   std::vector<eng::Ref<eng::GameObject>> roadChunks;  // the four templates, in road order
@@ -75,6 +76,9 @@ class RoadGenerator : public Singleton<RoadGenerator> {
   // The farthest hurdle point (n·s) any step of `probability` reaches over `checkMiles` points; a row
   // needs one more point than this.
   static int DeepestHurdlePoint(const std::vector<float>& probability, float checkMiles);
+  // Every point index k·s (k = 1..n) that some step of `probability` can put a hurdle on, ascending:
+  // the places along a row that the road builder keeps its respawn points clear of.
+  static std::vector<int> HurdlePointsInUse(const std::vector<float>& probability, float checkMiles);
   bool isBuilt() const { return ready_; }
 
   static void Reflect(eng::Reflector<RoadGenerator>& r);

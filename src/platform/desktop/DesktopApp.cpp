@@ -70,6 +70,15 @@ std::unique_ptr<DesktopApp> DesktopApp::Create(Engine& engine, const DesktopOpti
   app->pointers_ = std::make_unique<PointerRouter>();
   if (options.audio) engine.system<AudioSystem>().OpenDevice();
   engine.system<TouchControls>();
+  RenderQuality& quality = engine.system<RenderQuality>();
+  if (options.quality || options.resolutionScale) {
+    quality.Pin(options.quality.value_or(quality.quality()), options.resolutionScale.value_or(quality.resolutionScale()));
+  } else {
+    // What the window draws until the game's setting says otherwise: shadows cost a software
+    // rasteriser about as much as the rest of the frame.
+    quality.Set(app->window_->softwareRenderer() ? GraphicsQuality::Low : GraphicsQuality::High, 1.f);
+    log::Debug("Window: graphics " + std::string(QualityName(quality.quality())) + " until the game's setting chooses");
+  }
   EventSystem::Of(engine).SetScreenSize(glm::vec2(app->window_->size()));
   app->hook_ = std::make_unique<FrameHook>(*app);
   engine.AddSystem(app->hook_.get());
@@ -313,7 +322,7 @@ void DesktopApp::Run(const std::function<void(double)>& tick, const std::functio
     const auto start = Clock::now();
     double dt = first ? 1.0 / 60.0 : std::chrono::duration<double>(start - last).count();
     first = false;
-    dt = std::clamp(dt, 0.0, options_.maxFrameSeconds);
+    dt = options_.fixedFrameSeconds > 0.0 ? options_.fixedFrameSeconds : std::clamp(dt, 0.0, options_.maxFrameSeconds);
     last = start;
     lastDelta_ = dt;
     input_->Update(static_cast<float>(dt), engine_.system<TouchControls>());

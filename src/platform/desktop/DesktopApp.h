@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -17,6 +18,7 @@
 
 #include "platform/desktop/UiPainter.h"
 #include "platform/desktop/Window.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/Renderer.h"
 
 namespace eng {
@@ -34,9 +36,15 @@ struct DesktopOptions {
   std::int64_t maxFrames = 0;     // quit after this many frames; 0 runs until closed
   int fpsLimit = 60;              // 0: as fast as it goes (vsync may still hold it)
   double maxFrameSeconds = 0.1;   // a stall (a breakpoint, a drag of the window) counts as this long
+  // Above 0: every frame advances the game by exactly this long, however long it took, so that two
+  // runs of the same frames draw the same pictures (tests comparing screenshots on a busy machine).
+  double fixedFrameSeconds = 0.0;
   bool audio = true;
   bool uiLayerCache = true;       // off: the UI is drawn straight onto the window every frame
   bool glThread = true;           // off: OpenGL on the game's thread, each frame shown before the next
+  // Set: this run draws at that quality or resolution scale whatever the game's setting says (for measuring).
+  std::optional<GraphicsQuality> quality;
+  std::optional<float> resolutionScale;
   std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
 };
 

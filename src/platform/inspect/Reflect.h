@@ -7,7 +7,8 @@
 //   }
 //
 // Supported field types: bool, int, float, double, std::string, glm::vec3, enums (as int),
-// Ref<GameObject> and Ref<SomeComponent> (as the object), std::vector of those (read-only lists).
+// Ref<GameObject> and Ref<SomeComponent> (as the object), std::vector of those (read-only lists),
+// plain records with a RecordReflector (below) and lists of them (their fields readable and writable).
 // Registered references also follow copies of templates to the copied objects.
 #include <tuple>
 #include <type_traits>
@@ -106,6 +107,85 @@ struct ValueTraits<Ref<T>> {
   }
 };
 
+template <class R>
+class RecordReflector;
+// A plain struct with a free `void Reflect(eng::RecordReflector<R>&)` next to it.
+template <class R>
+concept ReflectedRecord = std::is_class_v<R> && requires(RecordReflector<R>& r) { Reflect(r); };
+
+template <class X>
+struct IsStdVector : std::false_type {};
+template <class X, class Al>
+struct IsStdVector<std::vector<X, Al>> : std::true_type {};
+template <class X>
+struct IsRecordVector : std::false_type {};
+template <class X, class Al>
+struct IsRecordVector<std::vector<X, Al>> : std::bool_constant<ReflectedRecord<X>> {};
+
+// Registration of a plain record's fields, for lists of records in components and for
+// process-wide objects:
+//
+//   inline void Reflect(eng::RecordReflector<WeaponShopItem>& r) {
+//     r.field("name", &WeaponShopItem::name).field("itemPrice", &WeaponShopItem::itemPrice);
+//   }
+//
+// Fields take the types components do (not references), records that have their own Reflect, and
+// lists of those records; other lists read as their length.
+template <class R>
+class RecordReflector {
+ public:
+  explicit RecordReflector(RecordInfo& info) : info_(info) {}
+
+  template <class V>
+  RecordReflector& field(const char* name, V R::*member) {
+    RecordField f;
+    f.name = name;
+    if constexpr (ReflectedRecord<V>) {
+      f.record = &RecordInfo::Of<V>();
+      f.element = [member](void* o, std::size_t) -> void* { return &(static_cast<R*>(o)->*member); };
+    } else if constexpr (IsStdVector<V>::value) {
+      using E = typename V::value_type;
+      f.kind = ValueKind::Int;
+      f.get = [member](const void* o) -> Value { return static_cast<int>((static_cast<const R*>(o)->*member).size()); };
+      f.size = [member](const void* o) { return (static_cast<const R*>(o)->*member).size(); };
+      if constexpr (ReflectedRecord<E>) {
+        f.record = &RecordInfo::Of<E>();
+        f.element = [member](void* o, std::size_t i) -> void* {
+          auto& vec = static_cast<R*>(o)->*member;
+          return i < vec.size() ? &vec[i] : nullptr;
+        };
+      }
+    } else {
+      f.kind = ValueTraits<V>::kind;
+      f.get = [member](const void* o) -> Value { return ValueTraits<V>::to(static_cast<const R*>(o)->*member); };
+      f.set = [member](void* o, const Value& v) {
+        auto x = ValueTraits<V>::from(v);
+        if (!x) return false;
+        static_cast<R*>(o)->*member = std::move(*x);
+        return true;
+      };
+    }
+    info_.fields_.push_back(std::move(f));
+    return *this;
+  }
+
+ private:
+  RecordInfo& info_;
+};
+
+template <class R>
+const RecordInfo& RecordInfo::Of() {
+  static RecordInfo* info = [] {
+    auto* r = new RecordInfo(DemangledTypeName(typeid(R).name()));
+    if constexpr (ReflectedRecord<R>) {
+      RecordReflector<R> reflector(*r);
+      Reflect(reflector);
+    }
+    return r;
+  }();
+  return *info;
+}
+
 template <class V>
 struct ArgType {
   using type = std::remove_cvref_t<V>;
@@ -124,7 +204,24 @@ class Reflector {
   Reflector& field(const char* name, V T::*member) {
     FieldInfo f;
     f.name = name;
-    if constexpr (IsVector<V>::value) {
+    if constexpr (ReflectedRecord<V>) {
+      f.record = &RecordInfo::Of<V>();
+      f.get = [](const Component*) -> Value { return std::monostate{}; };
+      f.element = [member](Component* c, std::size_t) -> void* { return &(static_cast<T*>(c)->*member); };
+    } else if constexpr (IsRecordVector<V>::value) {
+      // A list of records: its length, and each record by index.
+      f.kind = ValueKind::Int;
+      f.record = &RecordInfo::Of<typename V::value_type>();
+      f.size = [member](const Component* c) { return (static_cast<const T*>(c)->*member).size(); };
+      f.at = [](const Component*, std::size_t) -> Value { return std::monostate{}; };
+      f.get = [member](const Component* c) -> Value {
+        return static_cast<int>((static_cast<const T*>(c)->*member).size());
+      };
+      f.element = [member](Component* c, std::size_t i) -> void* {
+        auto& vec = static_cast<T*>(c)->*member;
+        return i < vec.size() ? &vec[i] : nullptr;
+      };
+    } else if constexpr (IsVector<V>::value) {
       using E = typename V::value_type;
       f.kind = ValueTraits<E>::kind;
       f.size = [member](const Component* c) { return (static_cast<const T*>(c)->*member).size(); };

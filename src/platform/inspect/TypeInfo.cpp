@@ -28,6 +28,19 @@ const OpInfo* TypeInfo::op(std::string_view name) const {
   return nullptr;
 }
 
+const RecordField* RecordInfo::field(std::string_view name) const {
+  for (const auto& f : fields_) {
+    if (f.name == name) return &f;
+  }
+  return nullptr;
+}
+
+std::string RecordInfo::FieldNames() const {
+  std::string out;
+  for (const auto& f : fields_) out += (out.empty() ? "" : ", ") + f.name;
+  return out;
+}
+
 void TypeInfo::RemapRefs(Component& c, const HandleRemap& remap) const {
   for (const auto& r : remaps_) r(c, remap);
 }

@@ -14,6 +14,7 @@
 namespace eng {
 
 class Component;
+class RecordInfo;
 
 struct FieldInfo {
   std::string name;
@@ -24,6 +25,48 @@ struct FieldInfo {
   // For list fields: element count and element access; empty otherwise.
   std::function<std::size_t(const Component*)> size;
   std::function<Value(const Component*, std::size_t)> at;
+  // A record or a list of records (`record` set): element(c, i) is the record at i (0 for a single
+  // record); the record's own fields are described by `record`.
+  const RecordInfo* record = nullptr;
+  std::function<void*(Component*, std::size_t)> element;
+};
+
+// A field of a plain record (a struct held in a component's list, or a process-wide object): the
+// same shape as FieldInfo, on an untyped pointer to the record.
+struct RecordField {
+  std::string name;
+  ValueKind kind = ValueKind::None;
+  std::function<Value(const void*)> get;
+  std::function<bool(void*, const Value&)> set;  // empty for read-only fields and for records
+  // A nested record or a list of records: as in FieldInfo. `size` is set only for lists.
+  const RecordInfo* record = nullptr;
+  std::function<std::size_t(const void*)> size;
+  std::function<void*(void*, std::size_t)> element;
+};
+
+// The fields of a plain struct, registered by a free function `void Reflect(eng::RecordReflector<R>&)`
+// next to the struct (found by argument-dependent lookup, so the struct itself is not touched).
+class RecordInfo {
+ public:
+  explicit RecordInfo(std::string name) : name_(std::move(name)) {}
+  RecordInfo(const RecordInfo&) = delete;
+  RecordInfo& operator=(const RecordInfo&) = delete;
+
+  const std::string& name() const { return name_; }
+  const std::vector<RecordField>& fields() const { return fields_; }
+  const RecordField* field(std::string_view name) const;
+  // "a, b, c": for messages that list what can be named.
+  std::string FieldNames() const;
+
+  // Defined in Reflect.h.
+  template <class R>
+  static const RecordInfo& Of();
+
+ private:
+  template <class>
+  friend class RecordReflector;
+  std::string name_;
+  std::vector<RecordField> fields_;
 };
 
 struct OpInfo {

@@ -91,6 +91,13 @@ std::string ToText(const Value& v) {
     }
     case ValueKind::Color: {
       const auto& c = std::get<glm::vec4>(v);
+      // In the form scripts write colours, when every channel fits it; otherwise as it is.
+      bool plain = true;
+      for (int k = 0; k < 4; ++k) plain = plain && c[k] >= 0.f && c[k] <= 1.f;
+      if (plain) {
+        const auto channel = [](float f) { return std::to_string(static_cast<int>(std::lround(f * 255.f))); };
+        return "rgba(" + channel(c.r) + "," + channel(c.g) + "," + channel(c.b) + "," + channel(c.a) + ")";
+      }
       return "(" + FloatText(c.r) + ", " + FloatText(c.g) + ", " + FloatText(c.b) + ", " + FloatText(c.a) + ")";
     }
     case ValueKind::Object: {

@@ -112,6 +112,9 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o, Engine& e) : owner(o), engin
   candidates.reserve(kContactRoom);
   events.reserve(kContactRoom);
   retired.reserve(kContactRoom);
+  // Likewise the pairs that end when a collider is switched off (a trigger the car is inside).
+  constexpr std::size_t kExitRoom = 64;
+  for (auto* exits : {&exitQueue, &exitScratch, &deferredExits, &exitBatch}) exits->reserve(kExitRoom);
 }
 
 PhysicsWorldImpl::~PhysicsWorldImpl() {

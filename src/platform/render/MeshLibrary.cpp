@@ -3,7 +3,9 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <utility>
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/log/Log.h"
@@ -333,12 +335,194 @@ std::shared_ptr<Mesh> CarWheel() {
   return mb.Build();
 }
 
-std::shared_ptr<Mesh> CarDoor() {
-  MeshBuilder mb("car_door");
+std::shared_ptr<Mesh> CarDoor(bool rightHand) {
+  const float side = rightHand ? 1.f : -1.f;
+  MeshBuilder mb(rightHand ? "car_door_right" : "car_door");
   // Hinge at the origin, the door running back along -Z.
   mb.AddBox({0.f, 0.66f, -0.5f}, {0.05f, 0.56f, 1.0f});
   mb.NextSubMesh();
-  mb.AddBox({0.f, 1.17f, -0.5f}, {0.03f, 0.42f, 0.9f});
+  // The window lies on the cabin's sloping side, between the windscreen pillar and the door's back
+  // edge, just outside the body's own side pane: an upright pane here stood out beside the cabin.
+  // One face, outward: from the driver's seat it is looked through, not at.
+  const CabinShape cab = Cabin();
+  const glm::vec3 hinge(side * kCarDoorHingeX, 0.f, kCarDoorHingeZ);
+  const int rear = rightHand ? 1 : 0, front = rightHand ? 2 : 3;  // corners on this side
+  auto onSide = [&](float u, bool frontEdge) {
+    const int corner = frontEdge ? front : rear;
+    glm::vec3 p = glm::mix(cab.bottom[corner], cab.top[corner], u);
+    const float backOfDoor = kCarDoorHingeZ - 1.f;
+    p.z = frontEdge ? p.z - 0.06f : backOfDoor + 0.06f;
+    return p;
+  };
+  glm::vec3 q[4] = {onSide(0.06f, false), onSide(0.9f, false), onSide(0.9f, true), onSide(0.06f, true)};
+  glm::vec3 n = glm::normalize(glm::cross(q[1] - q[0], q[2] - q[0]));
+  if (n.x * side < 0.f) {
+    std::swap(q[1], q[3]);
+    n = -n;
+  }
+  for (glm::vec3& p : q) p += n * 0.015f - hinge;
+  mb.AddQuad(q[0], q[1], q[2], q[3]);
+  return mb.Build();
+}
+
+namespace {
+
+// A box from a to b, w wide and d deep across it (pillars, beams).
+void AddBeam(MeshBuilder& mb, const glm::vec3& a, const glm::vec3& b, float w, float d) {
+  const glm::vec3 along = b - a;
+  const float len = glm::length(along);
+  if (len < 1e-5f) return;
+  const glm::vec3 y = along / len;
+  glm::vec3 x = glm::cross(glm::vec3(0.f, 0.f, 1.f), y);
+  if (glm::length(x) < 1e-4f) x = glm::vec3(1.f, 0.f, 0.f);
+  x = glm::normalize(x);
+  const glm::vec3 z = glm::cross(x, y);
+  const glm::vec3 mid = (a + b) * 0.5f;
+  const glm::mat4 m(glm::vec4(x, 0.f), glm::vec4(y, 0.f), glm::vec4(z, 0.f), glm::vec4(mid, 1.f));
+  mb.SetTransform(m);
+  mb.AddBox({0.f, 0.f, 0.f}, {w, len, d});
+  mb.SetTransform(glm::mat4(1.f));
+}
+
+// A flat quad seen from `towards`: the corners are put in the order that makes it face that way.
+void AddQuadFacing(MeshBuilder& mb, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, const glm::vec3& towards) {
+  if (glm::dot(glm::cross(b - a, c - a), towards) < 0.f) std::swap(b, d);
+  mb.AddQuad(a, b, c, d);
+}
+
+// A disc facing -Z (towards the driver) standing `depth` in front of z = centre.z.
+void AddDialDisc(MeshBuilder& mb, const glm::vec3& centre, float radius, float depth, int segments) {
+  mb.SetTransform(At(centre.x, centre.y, centre.z) * Turn(-90.f, {1, 0, 0}));
+  mb.AddFrustum({0.f, 0.f, 0.f}, radius, radius, depth, segments, false, true);
+  mb.SetTransform(glm::mat4(1.f));
+}
+
+// A tick on a dial: from r0 to r1 out along the direction `degrees` clockwise from straight up, as the
+// driver sees it.
+void AddTick(MeshBuilder& mb, const glm::vec3& centre, float degrees, float r0, float r1, float width, float z) {
+  const float a = glm::radians(degrees);
+  const glm::vec3 dir(std::sin(a), std::cos(a), 0.f), side(std::cos(a), -std::sin(a), 0.f);
+  const glm::vec3 o(centre.x, centre.y, z);
+  const float h = width * 0.5f;
+  AddQuadFacing(mb, o + dir * r0 - side * h, o + dir * r1 - side * h, o + dir * r1 + side * h, o + dir * r0 + side * h,
+                {0.f, 0.f, -1.f});
+}
+
+// Face, bezel and ticks of one dial: `ticks` marks over `sweep` degrees centred on straight up, the
+// first `redFrom`.. in red (the empty end of a fluid, the top of the speed range).
+struct DialLook {
+  meshes::CockpitDial dial;
+  float sweep;
+  int ticks;
+  int redFrom, redTo;  // tick indices drawn red, inclusive; redFrom > redTo for none
+  glm::vec3 bezel;
+};
+
+}  // namespace
+
+std::shared_ptr<Mesh> CarCockpit() {
+  MeshBuilder mb("car_cockpit");
+  // One material slot, coloured per part, so the whole cockpit is one draw.
+  const glm::vec3 plastic(0.27f, 0.28f, 0.3f), lining(0.74f, 0.72f, 0.68f);
+  // The dashboard, shaped to stay behind the windscreen's foot.
+  mb.SetColor(plastic * 0.95f);
+  const glm::vec3 dashBottom[4] = {{-0.84f, 0.66f, 0.47f}, {0.84f, 0.66f, 0.47f}, {0.84f, 0.66f, 0.9f}, {-0.84f, 0.66f, 0.9f}};
+  const glm::vec3 dashTop[4] = {{-0.82f, 0.97f, 0.5f}, {0.82f, 0.97f, 0.5f}, {0.82f, 0.97f, 0.72f}, {-0.82f, 0.97f, 0.72f}};
+  AddHexa(mb, dashBottom, dashTop);
+  // The body is solid below the windows: a carpet over its top is the cabin's floor.
+  mb.SetColor(plastic * 0.55f);
+  FlatRect(mb, -0.84f, 0.84f, -1.4f, 0.5f, 0.906f);
+  // The instrument cluster's housing and the hood that shades it.
+  mb.SetColor(plastic * 0.8f);
+  mb.AddBox({0.395f, 1.0f, 0.52f}, {0.5f, 0.16f, 0.15f});
+  mb.SetColor(plastic * 0.7f);
+  mb.AddBox({0.395f, 1.09f, 0.49f}, {0.54f, 0.03f, 0.2f});
+  // Centre stack with a radio and two knobs, and the air vents.
+  mb.SetColor(plastic * 0.75f);
+  mb.AddBox({0.f, 0.83f, 0.46f}, {0.3f, 0.26f, 0.04f});
+  mb.SetColor(plastic * 0.35f);
+  mb.AddBox({0.f, 0.88f, 0.435f}, {0.2f, 0.06f, 0.01f});
+  for (float x : {-0.07f, 0.07f}) mb.AddBox({x, 0.8f, 0.435f}, {0.03f, 0.03f, 0.012f});
+  for (float x : {-0.62f, 0.09f, 0.72f}) mb.AddBox({x, 0.93f, 0.495f}, {0.12f, 0.04f, 0.012f});
+  // Door trims with an armrest, up to the window's foot.
+  for (float side : {-1.f, 1.f}) {
+    mb.SetColor(plastic * 0.9f);
+    mb.AddBox({side * 0.835f, 0.71f, 0.1f}, {0.09f, 0.52f, 1.2f});
+    mb.SetColor(plastic * 0.7f);
+    mb.AddBox({side * 0.77f, 0.93f, -0.05f}, {0.07f, 0.05f, 0.5f});
+  }
+  // Lining: pillars beside the windscreen, the roof's front edge with the driver's sun visor, the roof.
+  mb.SetColor(lining * 0.9f);
+  for (float side : {-1.f, 1.f}) {
+    AddBeam(mb, {side * 0.79f, 0.96f, 0.7f}, {side * 0.675f, 1.44f, 0.2f}, 0.055f, 0.045f);
+  }
+  mb.AddBox({0.f, 1.42f, 0.17f}, {1.4f, 0.05f, 0.1f});
+  mb.SetColor(lining * 0.8f);
+  mb.AddBox({0.36f, 1.39f, 0.08f}, {0.42f, 0.022f, 0.15f});
+  mb.SetColor(lining);
+  AddQuadFacing(mb, {-0.69f, 1.445f, -0.98f}, {0.69f, 1.445f, -0.98f}, {0.69f, 1.445f, 0.2f}, {-0.69f, 1.445f, 0.2f},
+                {0.f, -1.f, 0.f});
+  // Dial faces.
+  mb.SetColor({0.05f, 0.055f, 0.06f});
+  const DialLook dials[] = {
+      {kCockpitSpeedometer, 270.f, 13, 11, 12, {0.85f, 0.86f, 0.88f}},
+      {kCockpitFuelGauge, 120.f, 5, 0, 0, {0.96f, 0.76f, 0.18f}},
+      {kCockpitCoolantGauge, 120.f, 5, 0, 0, {0.25f, 0.6f, 0.95f}},
+      {kCockpitEngineOilGauge, 120.f, 5, 0, 0, {0.62f, 0.42f, 0.2f}},
+  };
+  for (const DialLook& d : dials) AddDialDisc(mb, d.dial.centre, d.dial.radius, 0.01f, 16);
+  // Bezels in the colour of what the dial shows (the driving screen's bars use the same), and ticks.
+  for (const DialLook& d : dials) {
+    const glm::vec3 c = d.dial.centre;
+    const float r = d.dial.radius;
+    mb.SetColor(d.bezel);
+    AddDialDisc(mb, c, r * 1.14f, 0.006f, 16);
+    for (int i = 0; i < d.ticks; ++i) {
+      const float degrees = -d.sweep * 0.5f + d.sweep * static_cast<float>(i) / static_cast<float>(d.ticks - 1);
+      const bool red = i >= d.redFrom && i <= d.redTo;
+      mb.SetColor(red ? glm::vec3(0.95f, 0.15f, 0.1f) : glm::vec3(0.95f));
+      const bool major = d.ticks < 8 || i % 2 == 0;
+      AddTick(mb, c, degrees, r * (major ? 0.72f : 0.8f), r * 0.92f, r * (major ? 0.07f : 0.05f), c.z - 0.0105f);
+    }
+  }
+  mb.SetColor(glm::vec3(1.f));
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> SteeringWheel() {
+  MeshBuilder mb("car_steering_wheel");
+  // The rim: short beams round a circle (one material slot, coloured per part).
+  mb.SetColor({0.1f, 0.1f, 0.11f});
+  const float r = 0.17f, thick = 0.024f;
+  const int segments = 14;
+  for (int i = 0; i < segments; ++i) {
+    const float a0 = glm::two_pi<float>() * static_cast<float>(i) / segments;
+    const float a1 = glm::two_pi<float>() * static_cast<float>(i + 1) / segments;
+    AddBeam(mb, {r * std::sin(a0), r * std::cos(a0), 0.f}, {r * std::sin(a1), r * std::cos(a1), 0.f}, thick, thick);
+  }
+  // Hub and three spokes (left, right, down), a little behind the rim.
+  mb.SetColor({0.3f, 0.31f, 0.33f});
+  mb.SetTransform(Turn(-90.f, {1, 0, 0}) * At(0.f, -0.03f, 0.f));
+  mb.AddCylinder({0.f, 0.f, 0.f}, 0.055f, 0.04f, 10);
+  mb.SetTransform(glm::mat4(1.f));
+  for (const glm::vec3& end : {glm::vec3(-r, -0.02f, 0.02f), glm::vec3(r, -0.02f, 0.02f), glm::vec3(0.f, -r, 0.02f)}) {
+    AddBeam(mb, {0.f, 0.f, 0.02f}, end, 0.035f, 0.016f);
+  }
+  // A stripe at the top of the rim: the spokes are out of the driver's view, and a turned ring
+  // looks like a still one.
+  mb.SetColor({0.95f, 0.72f, 0.15f});
+  AddBeam(mb, {-0.018f, r, -0.002f}, {0.018f, r, -0.002f}, thick * 1.08f, thick * 1.08f);
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> GaugeNeedle() {
+  MeshBuilder mb("gauge_needle");
+  // A tapering blade with a short tail behind the pivot, and a cap over the pivot.
+  AddQuadFacing(mb, {-0.05f, -0.18f, 0.f}, {-0.015f, 1.f, 0.f}, {0.015f, 1.f, 0.f}, {0.05f, -0.18f, 0.f},
+                {0.f, 0.f, -1.f});
+  mb.SetTransform(Turn(-90.f, {1, 0, 0}));
+  mb.AddFrustum({0.f, 0.f, 0.f}, 0.1f, 0.1f, 0.004f, 8, false, true);
+  mb.SetTransform(glm::mat4(1.f));
   return mb.Build();
 }
 
@@ -504,7 +688,16 @@ const std::map<std::string, Entry, std::less<>>& Catalogue() {
         {M("Paint", 0.85f, 0.3f, 0.2f), M("Glass", 0.2f, 0.28f, 0.35f), M("Tyre", 0.1f, 0.1f, 0.11f),
          M("Trim", 1.f, 1.f, 1.f)}}},
       {"car_wheel", {[] { return meshes::CarWheel(); }, {M("Tyre", 0.1f, 0.1f, 0.11f), M("Hub", 0.7f, 0.7f, 0.72f)}}},
-      {"car_door", {[] { return meshes::CarDoor(); }, {M("Paint", 0.85f, 0.3f, 0.2f), M("Glass", 0.2f, 0.28f, 0.35f)}}},
+      {"car_door", {[] { return meshes::CarDoor(false); }, {M("Paint", 0.85f, 0.3f, 0.2f), M("Glass", 0.2f, 0.28f, 0.35f)}}},
+      {"car_door_right",
+       {[] { return meshes::CarDoor(true); }, {M("Paint", 0.85f, 0.3f, 0.2f), M("Glass", 0.2f, 0.28f, 0.35f)}}},
+      {"car_cockpit",
+       {[] { return meshes::CarCockpit(); },
+        {M("Interior", 1.f, 1.f, 1.f)}}},
+      {"car_steering_wheel",
+       {[] { return meshes::SteeringWheel(); },
+        {M("Wheel", 1.f, 1.f, 1.f)}}},
+      {"gauge_needle", {[] { return meshes::GaugeNeedle(); }, {M("Needle", 1.f, 0.32f, 0.08f)}}},
       {"gas_station",
        {[] { return meshes::GasStation(); },
         {M("Walls", 0.93f, 0.89f, 0.8f), M("Roof", 0.82f, 0.2f, 0.16f), M("Pumps", 0.95f, 0.95f, 0.95f),

@@ -33,7 +33,33 @@ std::shared_ptr<Mesh> Fence(float length = 4.f);  // along +Z from z = 0
 std::shared_ptr<Mesh> Car();
 std::shared_ptr<Mesh> CarBody();   // the car without wheels
 std::shared_ptr<Mesh> CarWheel();  // one wheel around the X axis, centred on the origin: tyre (0), hub (1)
-std::shared_ptr<Mesh> CarDoor();   // left door hinged at its front edge (origin): panel (0), glass (1)
+// A side door hinged at its front edge (origin): panel (0), glass (1). Its window follows the body's
+// cabin when the hinge is at (±kCarDoorHingeX, 0, kCarDoorHingeZ) on the body mesh (+ for the right).
+inline constexpr float kCarDoorHingeX = 0.93f;
+inline constexpr float kCarDoorHingeZ = 0.9f;
+std::shared_ptr<Mesh> CarDoor(bool rightHand = false);
+// The driver's place inside the car body mesh, for a right-hand drive (the driver sits at +x). The
+// dials face the driver (-Z); the needle and the wheel models turn on objects put at these points.
+struct CockpitDial {
+  glm::vec3 centre;  // middle of the dial's face
+  float radius;
+};
+inline constexpr CockpitDial kCockpitSpeedometer{{0.35f, 0.99f, 0.445f}, 0.066f};
+inline constexpr CockpitDial kCockpitFuelGauge{{0.235f, 0.995f, 0.445f}, 0.04f};
+inline constexpr CockpitDial kCockpitCoolantGauge{{0.465f, 0.995f, 0.445f}, 0.04f};
+inline constexpr CockpitDial kCockpitEngineOilGauge{{0.555f, 1.02f, 0.445f}, 0.03f};
+inline constexpr glm::vec3 kCockpitSteeringCentre{0.35f, 0.875f, 0.24f};
+inline constexpr float kCockpitSteeringTilt = 25.f;  // degrees the wheel's top leans towards the driver
+inline constexpr float kCockpitNeedleLift = 0.014f;  // needles stand this far in front of their dial
+// Dashboard, instrument cluster with its dial faces, pillars, roof header and door trims, seen from the
+// driver's seat, in one material slot coloured per part. Only the driver's side of each
+// part is modelled: it is drawn in the cockpit view alone.
+std::shared_ptr<Mesh> CarCockpit();
+// Rim, hub with spokes and a stripe at the top of the rim, in one material slot coloured per part,
+// centred on the origin in the XY plane, facing -Z.
+std::shared_ptr<Mesh> SteeringWheel();
+// A dial's needle pointing up (+Y) from its pivot at the origin, 1 long, facing -Z.
+std::shared_ptr<Mesh> GaugeNeedle();
 // Walls (0), roofs (1), pumps (2), glass and signs (3).
 std::shared_ptr<Mesh> GasStation();
 std::shared_ptr<Mesh> FuelPump();  // body (0), screen and hose (1)

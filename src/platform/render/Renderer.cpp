@@ -17,6 +17,8 @@
 #include "platform/render/Frustum.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderQuality.h"
+#include "platform/render/ShadowFit.h"
 #include "platform/render/ShaderProgram.h"
 #include "platform/render/Sky.h"
 #include "platform/scene/Engine.h"
@@ -28,9 +30,10 @@ namespace {
 constexpr int kMaxLights = 8;
 
 // Meshes are flat shaded, so everything that depends only on the normal (sun, ambient) is the same
-// at every pixel of a triangle: it is lit per vertex, and only point and spot lights, fog's blend and
-// the glow rim are worked out per pixel.
-const char* kMeshVertex = R"(#version 330 core
+// at every pixel of a triangle: it is lit per vertex, and only the sun's shadow, point and spot
+// lights, fog's blend and the glow rim are worked out per pixel. Built in variants: SHADOW_TAPS 0
+// (no shadows), 1 or 4 filtered lookups of the sun's shadow map.
+const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aColor;
@@ -54,9 +57,15 @@ out float vFog;
 // Constant over a flat-shaded triangle: not interpolated.
 flat out vec3 vNormal;
 flat out vec4 vColor;
-flat out vec3 vLit;
+flat out vec3 vLit;  // ambient, plus the sun where there are no shadows
 flat out vec4 vGlow;
 flat out float vOutline;
+#if SHADOW_TAPS > 0
+uniform mat4 uShadowMatrix;  // world to shadow-map coordinates and depth, all 0..1
+uniform float uShadowNormalOffset;
+out vec3 vShadow;
+flat out vec3 vSun;  // the sun's light on this face, to be let through by the shadow map
+#endif
 void main() {
   mat4 M = mat4(iM0, iM1, iM2, iM3);
   // Inverse-transpose of a rotation-and-scale matrix without computing an inverse.
@@ -68,7 +77,16 @@ void main() {
   vWorld = world.xyz;
   vNormal = n;
   vColor = vec4(aColor, 1.0) * iColor;
-  vLit = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, -uSunDir), 0.0);
+  vec3 ambient = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
+  vec3 sun = uSunColor * max(dot(n, -uSunDir), 0.0);
+#if SHADOW_TAPS > 0
+  vLit = ambient;
+  vSun = sun;
+  // Looked up a little off the surface, along its normal: a face never shadows itself.
+  vShadow = (uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0)).xyz;
+#else
+  vLit = ambient + sun;
+#endif
   float dist = length(uCameraPos - world.xyz);
   vFog = uFog.z > 0.5 ? clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0) : 0.0;
   vGlow = iGlow;
@@ -77,7 +95,36 @@ void main() {
 }
 )";
 
-const char* kMeshFragment = R"(#version 330 core
+// The share of the sun's light that reaches a pixel: 1 outside the map, fading to 1 towards its
+// edge so the end of the shadowed region does not show as a line. Each lookup compares 2x2 texels
+// and blends them; four of them half a texel apart make a 3x3 tent.
+const char* kShadowLookup = R"(
+#if SHADOW_TAPS > 0
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadowTexel;
+in vec3 vShadow;
+flat in vec3 vSun;
+float SunShare() {
+  vec2 edge = abs(vShadow.xy - 0.5);
+  float e = max(edge.x, edge.y);
+  if (e >= 0.5 || vShadow.z >= 1.0) return 1.0;
+#if SHADOW_TAPS == 1
+  float lit = texture(uShadowMap, vShadow);
+#else
+  vec3 b = vec3(vShadow.xy - 0.5 * uShadowTexel, vShadow.z);
+  float lit = 0.25 * (textureOffset(uShadowMap, b, ivec2(0, 0)) + textureOffset(uShadowMap, b, ivec2(1, 0)) +
+                      textureOffset(uShadowMap, b, ivec2(0, 1)) + textureOffset(uShadowMap, b, ivec2(1, 1)));
+#endif
+  return mix(lit, 1.0, smoothstep(0.42, 0.5, e));
+}
+// Faces turned away from the sun get none of its light and need no lookup.
+vec3 SunLight() { return vSun.r + vSun.g + vSun.b > 0.0 ? vSun * SunShare() : vec3(0.0); }
+#else
+vec3 SunLight() { return vec3(0.0); }
+#endif
+)";
+
+const char* kMeshFragment = R"(
 in vec3 vWorld;
 in float vFog;
 flat in vec3 vNormal;
@@ -101,7 +148,7 @@ void main() {
     c = vColor.rgb;
     alpha *= 0.35 + 0.55 * pulse;
   } else {
-    vec3 light = vLit;
+    vec3 light = vLit + SunLight();
     if (uLightCount > 0) {
       vec3 N = vNormal;
       for (int i = 0; i < uLightCount; ++i) {
@@ -134,44 +181,111 @@ void main() {
 
 // The same look for the common case: opaque parts with no point or spot light in view and no glow.
 // Software rasterisers pay for every interpolated input at every pixel, so this one reads only the
-// fog factor and the flat colours (the full shader also needs the world position).
-const char* kMeshFragmentPlain = R"(#version 330 core
+// fog factor, the flat colours and (with shadows) the shadow-map position.
+const char* kMeshFragmentPlain = R"(
 in float vFog;
 flat in vec4 vColor;
 flat in vec3 vLit;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-  fragColor = vec4(mix(vColor.rgb * vLit, uFogColor, vFog), vColor.a);
+  fragColor = vec4(mix(vColor.rgb * (vLit + SunLight()), uFogColor, vFog), vColor.a);
 }
+)";
+
+// Casters into the sun's shadow map: depth only.
+const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); }
+)";
+
+const char* kDepthFragment = R"(
+void main() {}
+)";
+
+// The world's picture drawn at a reduced resolution, stretched over the window.
+const char* kUpscaleVertex = R"(
+out vec2 vUv;
+void main() {
+  vec2 p = vec2((gl_VertexID & 1) != 0 ? 3.0 : -1.0, (gl_VertexID & 2) != 0 ? 3.0 : -1.0);
+  vUv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kUpscaleFragment = R"(
+in vec2 vUv;
+uniform sampler2D uImage;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uImage, vUv).rgb, 1.0); }
 )";
 
 // The sky is a dome of directions around the camera on the far plane, coloured per vertex: software
 // rasterisers shade every sky pixel each frame, and interpolating a colour is the cheapest shading
-// there is. Its rings crowd at the horizon, where the gradient changes fastest.
-const char* kSkyVertex = R"(#version 330 core
+// there is. Its rings crowd at the horizon, where the gradient changes fastest. Near the horizon it
+// turns to the fog's colour, so fogged land meets the sky without a seam. With CLOUDS a finer dome
+// looks the cloud layer up at its vertices: soft clouds for the price of a few thousand vertices.
+const char* kCloudLookup = R"(
+// The cloud layer: a flat sheet high above, mapped from the view direction, with a tiling noise
+// texture at two scales drifting with the wind, read at mip level `lod` and up. Thin towards the
+// horizon, where it would alias.
+uniform sampler2D uClouds;
+uniform vec4 uCloudOffset;  // the two layers' drift
+uniform float uCloudCover;  // 0 clear .. 1 overcast
+float CloudDensity(vec3 dir, float lod) {
+  if (dir.y <= 0.0) return 0.0;
+  vec2 uv = dir.xz / (dir.y + 0.12);
+  float far = lod + 2.0 * (1.0 - smoothstep(0.05, 0.5, dir.y));
+  float n = 0.65 * textureLod(uClouds, uv * 0.23 + uCloudOffset.xy, far).r +
+            0.35 * textureLod(uClouds, uv * 0.61 + uCloudOffset.zw, far + 1.0).r;
+  float threshold = 1.0 - uCloudCover;
+  return smoothstep(threshold - 0.1, threshold + 0.14, n) * smoothstep(0.02, 0.2, dir.y);
+}
+)";
+
+const char* kSkyVertex = R"(
 layout(location = 0) in vec3 aDir;
 uniform mat4 uViewRotProj;  // projection times the view's rotation: the dome moves with the camera
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
+uniform vec4 uFogColor;  // rgb, on
+#if CLOUDS
+uniform vec3 uCloudLit;    // the cloud's colour where the sun lights it
+uniform vec3 uCloudShade;  // and in its own shade
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+#endif
 out vec3 vColor;
 void main() {
   float y = aDir.y;
-  vColor = mix(uHorizon, uZenith, pow(max(y, 0.0), 0.55));
+  vec3 c = mix(uHorizon, uZenith, pow(max(y, 0.0), 0.55));
+#if CLOUDS
+  float d = CloudDensity(aDir, 1.0);
+  float toward = max(dot(aDir, -uSunDir), 0.0);
+  // Thick clouds are darker underneath; thin ones round the sun glow with its light.
+  vec3 cloud = mix(uCloudLit, uCloudShade, d * d) + uSunColor * (0.35 * pow(toward, 12.0) * (1.0 - d));
+  c = mix(c, cloud, d);
+#endif
+  vColor = mix(c, uFogColor.rgb, uFogColor.a * (1.0 - smoothstep(0.0, 0.09, y)));
   vec4 p = uViewRotProj * vec4(aDir, 1.0);
   gl_Position = p.xyww;  // on the far plane, which never cuts it off
 }
 )";
 
-const char* kSkyFragment = R"(#version 330 core
+const char* kSkyFragment = R"(
 in vec3 vColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 // The sun: a square of sky around its direction, added onto the dome; only these pixels work out
-// the disc and the halo per pixel.
-const char* kSunVertex = R"(#version 330 core
+// the disc and the halo per pixel. Clouds in front of it hide the disc and dim the halo.
+const char* kSunVertex = R"(
 uniform mat4 uViewRotProj;
 uniform vec3 uSunDir;    // the way the light travels
 uniform float uExtent;   // half the square's side, as the tangent of its angle
@@ -188,44 +302,76 @@ void main() {
 }
 )";
 
-const char* kSunFragment = R"(#version 330 core
+const char* kSunFragment = R"(
 in vec3 vRay;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-  float s = max(dot(normalize(vRay), -uSunDir), 0.0);
+  vec3 ray = normalize(vRay);
+  float s = max(dot(ray, -uSunDir), 0.0);
   // s^48 by squaring: the halo around the sun.
   float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
-  fragColor = vec4(uSunColor * (smoothstep(0.9985, 0.9992, s) + 0.25 * (s32 * s16)), 1.0);
+  float disc = smoothstep(0.9985, 0.9992, s), halo = 0.25 * (s32 * s16);
+#if CLOUDS
+  float d = CloudDensity(ray, 1.0);
+  disc *= 1.0 - min(d * 1.6, 1.0);
+  halo *= 1.0 - 0.6 * d;
+#endif
+  fragColor = vec4(uSunColor * (disc + halo), 1.0);
 }
 )";
 
 // The sun's square spans 26 degrees either way: the halo is under 1% of the sun's light beyond it.
 constexpr float kSunExtent = 0.4877f;  // tan(26 degrees)
 
-// Unit directions of the dome: rings of constant elevation (degrees), closer together near the horizon.
-std::vector<glm::vec3> SkyDomeTriangles() {
-  constexpr float kRings[] = {0.f, 1.f, 2.5f, 5.f, 9.f, 15.f, 24.f, 36.f, 52.f, 70.f, 90.f};
-  constexpr int kSegments = 16;
-  auto dir = [](float elevation, int segment) {
+// Unit directions of the dome: rings of constant elevation (degrees), closer together near the
+// horizon, each of `segments` quads.
+std::vector<glm::vec3> SkyDomeTriangles(const std::vector<float>& rings, int segments) {
+  auto dir = [segments](float elevation, int segment) {
     const float e = glm::radians(elevation);
-    const float a = glm::two_pi<float>() * static_cast<float>(segment) / static_cast<float>(kSegments);
+    const float a = glm::two_pi<float>() * static_cast<float>(segment) / static_cast<float>(segments);
     return glm::vec3(std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a));
   };
   std::vector<glm::vec3> tris;
-  for (std::size_t i = 0; i + 1 < std::size(kRings); ++i) {
-    for (int k = 0; k < kSegments; ++k) {
-      const glm::vec3 a = dir(kRings[i], k), b = dir(kRings[i], k + 1);
-      const glm::vec3 c = dir(kRings[i + 1], k), d = dir(kRings[i + 1], k + 1);
+  for (std::size_t i = 0; i + 1 < rings.size(); ++i) {
+    for (int k = 0; k < segments; ++k) {
+      const glm::vec3 a = dir(rings[i], k), b = dir(rings[i], k + 1);
+      const glm::vec3 c = dir(rings[i + 1], k), d = dir(rings[i + 1], k + 1);
       tris.insert(tris.end(), {a, b, d});
-      if (kRings[i + 1] < 90.f) tris.insert(tris.end(), {a, d, c});
+      if (rings[i + 1] < 90.f) tris.insert(tris.end(), {a, d, c});
     }
   }
   return tris;
 }
 
-GLuint Link(const char* vs, const char* fs, const char* what) { return BuildShaderProgram(vs, fs, "Renderer", what); }
+// The plain gradient needs few vertices; the cloudy dome's vertices are the clouds' resolution.
+std::vector<glm::vec3> PlainDome() { return SkyDomeTriangles({0.f, 1.f, 2.5f, 5.f, 9.f, 15.f, 24.f, 36.f, 52.f, 70.f, 90.f}, 16); }
+std::vector<glm::vec3> CloudyDome() {
+  std::vector<float> rings = {0.f, 1.f, 2.f, 3.f, 4.5f, 6.f};
+  while (rings.back() < 88.f) rings.push_back(std::min(rings.back() + 1.f + rings.back() * 0.14f, 90.f));
+  rings.push_back(90.f);
+  return SkyDomeTriangles(rings, 72);
+}
+
+// The program of one variant: `defines` go between the version line and the sources.
+GLuint Link(const char* what, const std::string& defines, std::initializer_list<const char*> vertex,
+            std::initializer_list<const char*> fragment) {
+  std::string vs = "#version 330 core\n" + defines, fs = vs;
+  for (const char* part : vertex) vs += part;
+  for (const char* part : fragment) fs += part;
+  return BuildShaderProgram(vs.c_str(), fs.c_str(), "Renderer", what);
+}
+
+constexpr GLint kShadowUnit = 1, kCloudUnit = 2;
+constexpr int kCloudTextureSize = 256;
+// Towards the sun, casters this far outside the shadowed region still throw their shadows into it.
+constexpr float kCasterReach = 120.f;
+// Ground, roads and long rails lie flat under everything else: they take shadows but cast none
+// worth drawing a second time. A caster stands up (height at least this share of its length) or
+// is small.
+constexpr float kCasterUpright = 0.2f;
+constexpr float kSmallCaster = 12.f;
 
 struct GpuMesh {
   std::weak_ptr<const Mesh> source;
@@ -241,7 +387,8 @@ struct Instance {
 };
 static_assert(sizeof(Instance) == 28 * sizeof(float));
 
-enum class Pass : std::uint8_t { Opaque, Outline, Transparent };
+enum class Pass : std::uint8_t { Opaque, Outline, Transparent, Shadow };
+constexpr std::uint32_t kWholeMesh = ~0u;  // a shadow batch draws all of its mesh's triangles at once
 
 struct Batch {
   std::shared_ptr<const Mesh> mesh;  // its GPU copy is looked up when drawn
@@ -253,12 +400,133 @@ struct Batch {
   std::vector<Instance> instances;
 };
 
+struct MeshUniforms {
+  GLint viewProj = -1, meshCenter = -1, cameraPos = -1, sunDir = -1, sunColor = -1, ambSky = -1, ambGround = -1,
+        fogColor = -1, fog = -1, time = -1, lightCount = -1, lightPos = -1, lightColor = -1, lightDir = -1,
+        shadowMatrix = -1, shadowNormalOffset = -1, shadowTexel = -1;
+};
+
+// The full mesh program and the plain one, of one shadow variant.
+struct MeshPrograms {
+  GLuint full = 0, plain = 0;
+  MeshUniforms fu, pu;
+  bool tried = false;
+};
+
+struct SkyPrograms {
+  GLuint sky = 0, sun = 0;
+  struct {
+    GLint viewRotProj = -1, zenith = -1, horizon = -1, fogColor = -1, cloudOffset = -1, cloudCover = -1,
+          cloudLit = -1, cloudShade = -1, sunDir = -1, sunColor = -1;
+  } su;
+  struct {
+    GLint viewRotProj = -1, sunDir = -1, sunColor = -1, extent = -1, cloudOffset = -1, cloudCover = -1;
+  } sn;
+  bool tried = false;
+};
+
+MeshUniforms LocateMesh(GLuint p) {
+  MeshUniforms mu;
+  mu.viewProj = glGetUniformLocation(p, "uViewProj");
+  mu.meshCenter = glGetUniformLocation(p, "uMeshCenter");
+  mu.cameraPos = glGetUniformLocation(p, "uCameraPos");
+  mu.sunDir = glGetUniformLocation(p, "uSunDir");
+  mu.sunColor = glGetUniformLocation(p, "uSunColor");
+  mu.ambSky = glGetUniformLocation(p, "uAmbSky");
+  mu.ambGround = glGetUniformLocation(p, "uAmbGround");
+  mu.fogColor = glGetUniformLocation(p, "uFogColor");
+  mu.fog = glGetUniformLocation(p, "uFog");
+  mu.time = glGetUniformLocation(p, "uPulse");
+  mu.lightCount = glGetUniformLocation(p, "uLightCount");
+  mu.lightPos = glGetUniformLocation(p, "uLightPos");
+  mu.lightColor = glGetUniformLocation(p, "uLightColor");
+  mu.lightDir = glGetUniformLocation(p, "uLightDir");
+  mu.shadowMatrix = glGetUniformLocation(p, "uShadowMatrix");
+  mu.shadowNormalOffset = glGetUniformLocation(p, "uShadowNormalOffset");
+  mu.shadowTexel = glGetUniformLocation(p, "uShadowTexel");
+  glUseProgram(p);
+  glUniform1i(glGetUniformLocation(p, "uShadowMap"), kShadowUnit);
+  glUseProgram(0);
+  return mu;
+}
+
+// Variant 0 has no shadows, 1 one filtered lookup, 2 four.
+bool BuildMeshPrograms(MeshPrograms& m, int variant) {
+  m.tried = true;
+  static constexpr int kTaps[] = {0, 1, 4};
+  const std::string defines = "#define SHADOW_TAPS " + std::to_string(kTaps[variant]) + "\n";
+  const std::string name = variant == 0 ? "" : " (shadows)";
+  m.full = Link(("mesh" + name).c_str(), defines, {kMeshVertex}, {kShadowLookup, kMeshFragment});
+  m.plain = m.full ? Link(("plain mesh" + name).c_str(), defines, {kMeshVertex}, {kShadowLookup, kMeshFragmentPlain}) : 0;
+  if (!m.plain) {
+    if (m.full) glDeleteProgram(m.full);
+    m.full = 0;
+    return false;
+  }
+  m.fu = LocateMesh(m.full);
+  m.pu = LocateMesh(m.plain);
+  return true;
+}
+
+bool BuildSkyPrograms(SkyPrograms& k, bool clouds) {
+  k.tried = true;
+  const std::string defines = clouds ? "#define CLOUDS 1\n" : "#define CLOUDS 0\n";
+  const char* cloudFn = clouds ? kCloudLookup : "";
+  k.sky = Link(clouds ? "cloudy sky" : "sky", defines, {cloudFn, kSkyVertex}, {kSkyFragment});
+  k.sun = k.sky ? Link(clouds ? "sun behind clouds" : "sun", defines, {kSunVertex}, {cloudFn, kSunFragment}) : 0;
+  if (!k.sun) {
+    if (k.sky) glDeleteProgram(k.sky);
+    k.sky = 0;
+    return false;
+  }
+  const GLuint s = k.sky, n = k.sun;
+  k.su.viewRotProj = glGetUniformLocation(s, "uViewRotProj");
+  k.su.zenith = glGetUniformLocation(s, "uZenith");
+  k.su.horizon = glGetUniformLocation(s, "uHorizon");
+  k.su.fogColor = glGetUniformLocation(s, "uFogColor");
+  k.su.cloudOffset = glGetUniformLocation(s, "uCloudOffset");
+  k.su.cloudCover = glGetUniformLocation(s, "uCloudCover");
+  k.su.cloudLit = glGetUniformLocation(s, "uCloudLit");
+  k.su.cloudShade = glGetUniformLocation(s, "uCloudShade");
+  k.su.sunDir = glGetUniformLocation(s, "uSunDir");
+  k.su.sunColor = glGetUniformLocation(s, "uSunColor");
+  k.sn.viewRotProj = glGetUniformLocation(n, "uViewRotProj");
+  k.sn.sunDir = glGetUniformLocation(n, "uSunDir");
+  k.sn.sunColor = glGetUniformLocation(n, "uSunColor");
+  k.sn.extent = glGetUniformLocation(n, "uExtent");
+  k.sn.cloudOffset = glGetUniformLocation(n, "uCloudOffset");
+  k.sn.cloudCover = glGetUniformLocation(n, "uCloudCover");
+  for (GLuint p : {s, n}) {
+    glUseProgram(p);
+    glUniform1i(glGetUniformLocation(p, "uClouds"), kCloudUnit);
+  }
+  glUseProgram(0);
+  return true;
+}
+
+void FreePrograms(std::initializer_list<GLuint> programs) {
+  for (GLuint p : programs) {
+    if (p) glDeleteProgram(p);
+  }
+}
+
 }  // namespace
 
 struct Renderer::Impl {
-  GLuint meshProgram = 0, plainProgram = 0, skyProgram = 0, sunProgram = 0, skyVao = 0, skyVbo = 0, sunVao = 0,
-         instanceVbo = 0;
-  GLsizei skyVertexCount = 0;
+  MeshPrograms mesh[3];  // by shadow variant; 0 is built at the start, the others when first needed
+  SkyPrograms sky[2];    // without and with clouds
+  GLuint depthProgram = 0, upscaleProgram = 0, sunVao = 0, instanceVbo = 0;
+  struct Dome {
+    GLuint vao = 0, vbo = 0;
+    GLsizei count = 0;
+  } domes[2];  // without and with clouds
+  GLint depthViewProj = -1;
+  bool depthTried = false, upscaleTried = false;
+  GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowSize = 0;
+  GLuint worldFbo = 0, worldTex = 0, worldDepth = 0;  // the world's picture at a reduced resolution
+  glm::ivec2 worldTargetSize{0};
+  GLuint cloudTex = 0;
   std::size_t instanceCapacity = 0;
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   // Reused every frame so drawing does not allocate once the scene has settled.
@@ -268,6 +536,9 @@ struct Renderer::Impl {
   std::vector<Instance> upload;
   std::vector<std::size_t> order;
   std::vector<Light*> lights;
+  std::vector<std::pair<float, Light*>> nearLights;
+  std::vector<Camera*> cams;
+  std::vector<bool> seen;
 
   // What Prepare() worked out for Draw(): no engine object is touched between the two.
   struct View {
@@ -280,43 +551,169 @@ struct Renderer::Impl {
     int lightCount = 0;
     glm::vec4 lightPos[kMaxLights], lightColor[kMaxLights], lightDir[kMaxLights];
   };
+  struct Shadow {
+    bool on = false;
+    int size = 0, variant = 0;
+    glm::mat4 viewProj{1.f}, texture{1.f};
+    float normalOffset = 0.f;
+    std::size_t orderBegin = 0, orderEnd = 0;  // the casters' batches in `order`
+  };
   struct Plan {
-    glm::ivec2 size{0};
+    glm::ivec2 size{0};       // the window's framebuffer
+    glm::ivec2 worldSize{0};  // the world's picture: smaller when the resolution is scaled down
     std::vector<View> views;
+    Shadow shadow;
     glm::vec3 sunDir{0.f, -1.f, 0.f}, sunColor{1.f}, ambSky{0.f}, ambGround{0.f};
     glm::vec3 zenith{0.f}, horizon{0.f}, fogColor{0.f};
-    float fogStart = 0.f, fogEnd = 0.f, pulse = 0.f;
-    bool fog = false, drawSunDisc = false;
+    glm::vec3 cloudLit{1.f}, cloudShade{1.f};
+    glm::vec4 cloudOffset{0.f};
+    float fogStart = 0.f, fogEnd = 0.f, pulse = 0.f, cloudCover = 0.f;
+    bool fog = false, drawSunDisc = false, clouds = false, msaa = true;
     RenderStats stats;  // what Prepare() counted
   } plan;
 
-  struct MeshUniforms {
-    GLint viewProj, meshCenter, cameraPos, sunDir, sunColor, ambSky, ambGround, fogColor, fog, time, lightCount,
-        lightPos, lightColor, lightDir;
-  } mu{}, pu{};  // the full mesh program's and the plain one's
-  struct SkyUniforms {
-    GLint viewRotProj, zenith, horizon;
-  } su{};
-  struct SunUniforms {
-    GLint viewRotProj, sunDir, sunColor, extent;
-  } sun{};
-
   ~Impl() {
     for (auto& [k, g] : meshes) Free(g);
+    for (const MeshPrograms& m : mesh) FreePrograms({m.full, m.plain});
+    for (const SkyPrograms& k : sky) FreePrograms({k.sky, k.sun});
+    FreePrograms({depthProgram, upscaleProgram});
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
-    if (skyVao) glDeleteVertexArrays(1, &skyVao);
+    for (const Dome& d : domes) {
+      if (d.vao) glDeleteVertexArrays(1, &d.vao);
+      if (d.vbo) glDeleteBuffers(1, &d.vbo);
+    }
     if (sunVao) glDeleteVertexArrays(1, &sunVao);
-    if (skyVbo) glDeleteBuffers(1, &skyVbo);
-    if (sunProgram) glDeleteProgram(sunProgram);
-    if (meshProgram) glDeleteProgram(meshProgram);
-    if (plainProgram) glDeleteProgram(plainProgram);
-    if (skyProgram) glDeleteProgram(skyProgram);
+    if (cloudTex) glDeleteTextures(1, &cloudTex);
+    FreeShadowMap();
+    FreeWorldTarget();
   }
 
   static void Free(GpuMesh& g) {
     glDeleteVertexArrays(1, &g.vao);
     glDeleteBuffers(1, &g.vbo);
     glDeleteBuffers(1, &g.ibo);
+  }
+
+  void FreeShadowMap() {
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (shadowTex) glDeleteTextures(1, &shadowTex);
+    shadowFbo = shadowTex = 0;
+    shadowSize = 0;
+  }
+
+  void FreeWorldTarget() {
+    if (worldFbo) glDeleteFramebuffers(1, &worldFbo);
+    if (worldTex) glDeleteTextures(1, &worldTex);
+    if (worldDepth) glDeleteRenderbuffers(1, &worldDepth);
+    worldFbo = worldTex = worldDepth = 0;
+    worldTargetSize = glm::ivec2(0);
+  }
+
+  // The depth map the sun's casters are drawn into, compared when looked up; false when this
+  // OpenGL cannot make it.
+  bool EnsureShadowMap(int size) {
+    if (shadowFbo && shadowSize == size) return true;
+    FreeShadowMap();
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    // 16 bits: a few millimetres over the box's depth, and half the memory a software rasteriser
+    // reads at every lookup.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+      log::Error("Renderer: a shadow map of " + std::to_string(size) + " texels cannot be made; drawing without shadows");
+      FreeShadowMap();
+      return false;
+    }
+    shadowSize = size;
+    return true;
+  }
+
+  bool EnsureWorldTarget(glm::ivec2 size) {
+    if (worldFbo && worldTargetSize == size) return true;
+    FreeWorldTarget();
+    glGenTextures(1, &worldTex);
+    glBindTexture(GL_TEXTURE_2D, worldTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &worldDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, worldDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &worldFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, worldFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, worldTex, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, worldDepth);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+      log::Error("Renderer: the world cannot be drawn at a reduced resolution here; drawing it at full size");
+      FreeWorldTarget();
+      return false;
+    }
+    worldTargetSize = size;
+    return true;
+  }
+
+  bool EnsureDepthProgram() {
+    if (!depthTried) {
+      depthTried = true;
+      depthProgram = Link("shadow depth", "", {kDepthVertex}, {kDepthFragment});
+      if (depthProgram) {
+        depthViewProj = glGetUniformLocation(depthProgram, "uViewProj");
+      } else {
+        log::Error("Renderer: drawing without shadows");
+      }
+    }
+    return depthProgram != 0;
+  }
+
+  bool EnsureUpscaleProgram() {
+    if (!upscaleTried) {
+      upscaleTried = true;
+      upscaleProgram = Link("upscale", "", {kUpscaleVertex}, {kUpscaleFragment});
+      if (upscaleProgram) {
+        glUseProgram(upscaleProgram);
+        glUniform1i(glGetUniformLocation(upscaleProgram, "uImage"), 0);
+        glUseProgram(0);
+      } else {
+        log::Error("Renderer: drawing the world at full size");
+      }
+    }
+    return upscaleProgram != 0;
+  }
+
+  // The programs of a shadow variant, built when first asked for; those without shadows when the
+  // variant does not build here.
+  const MeshPrograms& MeshFor(int variant) {
+    MeshPrograms& m = mesh[variant];
+    if (!m.tried && !BuildMeshPrograms(m, variant)) {
+      log::Error("Renderer: drawing without shadows");
+    }
+    return m.full ? m : mesh[0];
+  }
+
+  const SkyPrograms& SkyFor(bool clouds) {
+    SkyPrograms& k = sky[clouds ? 1 : 0];
+    if (!k.tried && !BuildSkyPrograms(k, clouds)) log::Error("Renderer: drawing the sky without clouds");
+    return k.sky ? k : sky[0];
   }
 
   GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh) {
@@ -370,7 +767,7 @@ struct Renderer::Impl {
 
   Batch& BatchFor(const std::shared_ptr<const Mesh>& mesh, std::uint32_t submesh, Pass pass) {
     const std::uint64_t key =
-        (reinterpret_cast<std::uintptr_t>(mesh.get()) << 12) ^ (static_cast<std::uint64_t>(submesh) << 2) ^
+        (reinterpret_cast<std::uintptr_t>(mesh.get()) << 12) ^ (static_cast<std::uint64_t>(submesh & 0x3ff) << 2) ^
         static_cast<std::uint64_t>(pass);
     auto [it, inserted] = batchIndex.try_emplace(key, batchCount);
     if (inserted) return NewBatch(mesh, submesh, pass);
@@ -390,6 +787,26 @@ struct Renderer::Impl {
   }
 
   static float MeshSize(const Mesh& m) { return std::max(glm::length(m.bounds.extents()), 1e-3f); }
+
+  // Binds the instances from `offset` on to the mesh's instance attributes.
+  void BindInstances(std::size_t offset) const {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const auto base = offset * sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c) {
+      glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<void*>(base + c * sizeof(glm::vec4)));
+    }
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, glow)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, extra)));
+  }
+
+  void PrepareShadow(const Camera& cam, float aspect, const QualityPreset& preset,
+                     const std::vector<MeshRenderer*>& renderers);
+  void DrawShadowMap(std::size_t& offset, RenderStats& stats);
 };
 
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -397,49 +814,21 @@ Renderer::~Renderer() = default;
 
 std::unique_ptr<Renderer> Renderer::Create() {
   auto impl = std::make_unique<Impl>();
-  impl->meshProgram = Link(kMeshVertex, kMeshFragment, "mesh");
-  impl->plainProgram = Link(kMeshVertex, kMeshFragmentPlain, "plain mesh");
-  impl->skyProgram = Link(kSkyVertex, kSkyFragment, "sky");
-  impl->sunProgram = Link(kSunVertex, kSunFragment, "sun");
-  if (!impl->meshProgram || !impl->plainProgram || !impl->skyProgram || !impl->sunProgram) return nullptr;
-  // Uniforms a program does not use read as -1, which OpenGL ignores when set.
-  auto locate = [](GLuint p, Impl::MeshUniforms& mu) {
-    mu.viewProj = glGetUniformLocation(p, "uViewProj");
-    mu.meshCenter = glGetUniformLocation(p, "uMeshCenter");
-    mu.cameraPos = glGetUniformLocation(p, "uCameraPos");
-    mu.sunDir = glGetUniformLocation(p, "uSunDir");
-    mu.sunColor = glGetUniformLocation(p, "uSunColor");
-    mu.ambSky = glGetUniformLocation(p, "uAmbSky");
-    mu.ambGround = glGetUniformLocation(p, "uAmbGround");
-    mu.fogColor = glGetUniformLocation(p, "uFogColor");
-    mu.fog = glGetUniformLocation(p, "uFog");
-    mu.time = glGetUniformLocation(p, "uPulse");
-    mu.lightCount = glGetUniformLocation(p, "uLightCount");
-    mu.lightPos = glGetUniformLocation(p, "uLightPos");
-    mu.lightColor = glGetUniformLocation(p, "uLightColor");
-    mu.lightDir = glGetUniformLocation(p, "uLightDir");
-  };
-  locate(impl->meshProgram, impl->mu);
-  locate(impl->plainProgram, impl->pu);
-  GLuint s = impl->skyProgram;
-  auto& su = impl->su;
-  su.viewRotProj = glGetUniformLocation(s, "uViewRotProj");
-  su.zenith = glGetUniformLocation(s, "uZenith");
-  su.horizon = glGetUniformLocation(s, "uHorizon");
-  auto& sun = impl->sun;
-  sun.viewRotProj = glGetUniformLocation(impl->sunProgram, "uViewRotProj");
-  sun.sunDir = glGetUniformLocation(impl->sunProgram, "uSunDir");
-  sun.sunColor = glGetUniformLocation(impl->sunProgram, "uSunColor");
-  sun.extent = glGetUniformLocation(impl->sunProgram, "uExtent");
-  const std::vector<glm::vec3> dome = SkyDomeTriangles();
-  impl->skyVertexCount = static_cast<GLsizei>(dome.size());
-  glGenVertexArrays(1, &impl->skyVao);
-  glGenBuffers(1, &impl->skyVbo);
-  glBindVertexArray(impl->skyVao);
-  glBindBuffer(GL_ARRAY_BUFFER, impl->skyVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dome.size() * sizeof(glm::vec3)), dome.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+  // Only what every quality level draws is built now; shadows, clouds and the scaled-down picture
+  // wait until a frame needs them, so the menu's first frame does not wait for them.
+  if (!BuildMeshPrograms(impl->mesh[0], 0) || !BuildSkyPrograms(impl->sky[0], false)) return nullptr;
+  for (const bool cloudy : {false, true}) {
+    const std::vector<glm::vec3> dome = cloudy ? CloudyDome() : PlainDome();
+    Impl::Dome& d = impl->domes[cloudy ? 1 : 0];
+    d.count = static_cast<GLsizei>(dome.size());
+    glGenVertexArrays(1, &d.vao);
+    glGenBuffers(1, &d.vbo);
+    glBindVertexArray(d.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dome.size() * sizeof(glm::vec3)), dome.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+  }
   glBindVertexArray(0);
   glGenVertexArrays(1, &impl->sunVao);
   glGenBuffers(1, &impl->instanceVbo);
@@ -504,14 +893,47 @@ void Renderer::Prepare(Engine& engine, glm::ivec2 size, double time) {
   plan.drawSunDisc = sky.drawSunDisc;
   plan.pulse = static_cast<float>(0.5 + 0.5 * std::sin(std::fmod(time, 3600.0) * 5.0));
 
+  const RenderQuality& quality = engine.system<RenderQuality>();
+  const QualityPreset preset = quality.preset();
+  const float scale = quality.resolutionScale();
+  plan.worldSize = glm::max(glm::ivec2(1), glm::ivec2(glm::round(glm::vec2(size) * scale)));
+  plan.msaa = preset.msaa;
+  plan.clouds = preset.clouds && sky.cloudCover > 0.f;
+  plan.cloudCover = glm::clamp(sky.cloudCover, 0.f, 1.f);
+  plan.cloudLit = sky.cloudColor;
+  plan.cloudShade = sky.cloudShadeColor;
+  {
+    // The sheet tiles every unit, so only the fraction of the drift matters; a second layer drifts
+    // a little faster, which keeps the clouds changing shape.
+    const double t = std::fmod(time, 100000.0);
+    const glm::dvec2 wind(sky.cloudWind);
+    const glm::dvec2 a = wind * t, b = wind * t * 1.6 + 0.37;
+    plan.cloudOffset = glm::vec4(glm::fract(a.x), glm::fract(a.y), glm::fract(b.x), glm::fract(b.y));
+  }
+
+  // The sun's shadows are fitted to the main camera's view (the one tagged so, else the first).
+  plan.shadow = {};
+  if (preset.shadowMapSize > 0 && -plan.sunDir.y > 0.05f && glm::max(sunColor.r, glm::max(sunColor.g, sunColor.b)) > 0.02f) {
+    Camera* main = cams.front();
+    for (Camera* c : cams) {
+      if (c->gameObject().CompareTag("MainCamera")) {
+        main = c;
+        break;
+      }
+    }
+    const glm::vec4 r = main->rect;
+    const float aspect = (r.z * static_cast<float>(plan.worldSize.x)) / std::max(r.w * static_cast<float>(plan.worldSize.y), 1.f);
+    im.PrepareShadow(*main, aspect, preset, renderers);
+  }
+
   std::vector<bool> seen(renderers.size(), false);
   for (Camera* cam : cams) {
     ++plan.stats.cameras;
     Impl::View& v = plan.views.emplace_back();
-    v.viewport = glm::ivec4(static_cast<int>(cam->rect.x * static_cast<float>(size.x)),
-                            static_cast<int>(cam->rect.y * static_cast<float>(size.y)),
-                            std::max(1, static_cast<int>(cam->rect.z * static_cast<float>(size.x))),
-                            std::max(1, static_cast<int>(cam->rect.w * static_cast<float>(size.y))));
+    const glm::vec2 world(plan.worldSize);
+    v.viewport = glm::ivec4(static_cast<int>(cam->rect.x * world.x), static_cast<int>(cam->rect.y * world.y),
+                            std::max(1, static_cast<int>(cam->rect.z * world.x)),
+                            std::max(1, static_cast<int>(cam->rect.w * world.y)));
     v.clearFlags = cam->clearFlags;
     v.background = glm::vec3(cam->backgroundColor);
     const float aspect = static_cast<float>(v.viewport.z) / static_cast<float>(v.viewport.w);
@@ -619,6 +1041,88 @@ void Renderer::Prepare(Engine& engine, glm::ivec2 size, double time) {
   }
 }
 
+void Renderer::Impl::PrepareShadow(const Camera& cam, float aspect, const QualityPreset& preset,
+                                   const std::vector<MeshRenderer*>& renderers) {
+  ShadowView sv;
+  sv.nearPlane = cam.nearClipPlane;
+  sv.distance = std::min(preset.shadowDistance, cam.farClipPlane);
+  sv.fieldOfView = cam.fieldOfView;
+  sv.aspect = aspect;
+  sv.position = cam.transform().position();
+  sv.forward = cam.transform().forward();
+  const ShadowBox box = FitShadowBox(sv, plan.sunDir, preset.shadowMapSize, kCasterReach);
+  Shadow& sh = plan.shadow;
+  sh.on = true;
+  sh.size = preset.shadowMapSize;
+  sh.variant = preset.shadowTaps >= 4 ? 2 : 1;
+  sh.viewProj = box.viewProj;
+  sh.texture = box.texture;
+  sh.normalOffset = 1.5f * box.texelSize;
+  const Frustum volume(box.viewProj);
+
+  batchIndex.clear();
+  const std::size_t firstBatch = batchCount;
+  for (MeshRenderer* r : renderers) {
+    if (!r->visible || !r->mesh || r->mesh->indices.empty() || !r->isActiveAndEnabled()) continue;
+    if (!cam.ShowsLayer(r->gameObject().layer)) continue;
+    bool opaque = r->materials.empty();
+    for (const Material& m : r->materials) opaque = opaque || (!m.isTransparent() && !m.isGlow());
+    if (!opaque) continue;
+    const glm::mat4& model = r->transform().localToWorld();
+    const Bounds wb = r->mesh->bounds.Transformed(model);
+    const glm::vec3 e = wb.extents();
+    const float length = std::max(e.x, e.z);
+    if (e.y < kCasterUpright * length && length > kSmallCaster) continue;
+    if (!volume.Intersects(wb)) continue;
+    const std::shared_ptr<const Mesh>* drawn = &r->mesh;
+    if (const Mesh& m = *r->mesh; m.lod && m.lodDistance > 0.f && glm::length(wb.center() - sv.position) >= m.lodDistance) {
+      drawn = &m.lod;
+    }
+    BatchFor(*drawn, kWholeMesh, Pass::Shadow).instances.push_back({model, glm::vec4(1.f), glm::vec4(0.f), glm::vec4(0.f)});
+    ++plan.stats.shadowCasters;
+  }
+  sh.orderBegin = order.size();
+  for (std::size_t i = firstBatch; i < batchCount; ++i) order.push_back(i);
+  sh.orderEnd = order.size();
+  for (std::size_t k = sh.orderBegin; k < sh.orderEnd; ++k) {
+    const auto& inst = batches[order[k]].instances;
+    upload.insert(upload.end(), inst.begin(), inst.end());
+  }
+}
+
+void Renderer::Impl::DrawShadowMap(std::size_t& offset, RenderStats& stats) {
+  const Shadow& sh = plan.shadow;
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glViewport(0, 0, sh.size, sh.size);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // Both sides of every caster: low-poly parts are not all closed. The offset grows with the slope
+  // of the surface seen from the sun, where one texel covers the most depth.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.f, 4.f);
+  glUseProgram(depthProgram);
+  glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, glm::value_ptr(sh.viewProj));
+  for (std::size_t k = sh.orderBegin; k < sh.orderEnd; ++k) {
+    const Batch& b = batches[order[k]];
+    const GpuMesh* gm = Upload(b.mesh);
+    glBindVertexArray(gm->vao);
+    BindInstances(offset);
+    const auto n = static_cast<GLsizei>(b.instances.size());
+    const auto indices = static_cast<GLsizei>(b.mesh->indices.size());
+    glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr, n);
+    ++stats.drawCalls;
+    ++stats.shadowDrawCalls;
+    offset += b.instances.size();
+  }
+  glBindVertexArray(0);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
 void Renderer::Draw() {
   Impl& im = *impl_;
   const Impl::Plan& plan = im.plan;
@@ -626,6 +1130,13 @@ void Renderer::Draw() {
   stats_ = plan.stats;
   im.ReleaseUnused();
 
+  GLint target = 0;  // what the caller bound: the picture ends up there
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+  if (plan.msaa) {
+    glEnable(GL_MULTISAMPLE);
+  } else {
+    glDisable(GL_MULTISAMPLE);
+  }
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_SCISSOR_TEST);
   if (plan.views.empty()) {
@@ -644,8 +1155,58 @@ void Renderer::Draw() {
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), im.upload.data());
 
   std::size_t offset = 0;
+  const Impl::Shadow& shadow = plan.shadow;
+  bool shadows = shadow.on && im.EnsureDepthProgram() && im.EnsureShadowMap(shadow.size);
+  if (shadow.on) {
+    if (shadows) {
+      im.DrawShadowMap(offset, stats_);
+    } else {
+      for (std::size_t k = shadow.orderBegin; k < shadow.orderEnd; ++k) offset += im.batches[im.order[k]].instances.size();
+    }
+  }
+  const MeshPrograms& programs = im.MeshFor(shadows ? shadow.variant : 0);
+  shadows = shadows && programs.full == im.mesh[shadow.variant].full;
+  if (shadows) {
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, im.shadowTex);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  const SkyPrograms& skyPrograms = im.SkyFor(plan.clouds);
+  if (plan.clouds && skyPrograms.sky == im.sky[1].sky) {
+    if (!im.cloudTex) {
+      const std::vector<std::uint8_t> noise = CloudNoise(kCloudTextureSize, 7);
+      glGenTextures(1, &im.cloudTex);
+      glBindTexture(GL_TEXTURE_2D, im.cloudTex);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kCloudTextureSize, kCloudTextureSize, 0, GL_RED, GL_UNSIGNED_BYTE, noise.data());
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      glGenerateMipmap(GL_TEXTURE_2D);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    glActiveTexture(GL_TEXTURE0 + kCloudUnit);
+    glBindTexture(GL_TEXTURE_2D, im.cloudTex);
+    glActiveTexture(GL_TEXTURE0);
+  }
+
+  // A scaled-down world is drawn into a picture of its own, then stretched over the target.
+  const bool scaled = plan.worldSize != size && im.EnsureUpscaleProgram() && im.EnsureWorldTarget(plan.worldSize);
+  glBindFramebuffer(GL_FRAMEBUFFER, scaled ? im.worldFbo : static_cast<GLuint>(target));
+  if (scaled) {
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  const glm::vec3 clearSky = plan.fog ? plan.fogColor : plan.horizon;
+
   for (const Impl::View& v : plan.views) {
-    const glm::ivec4 vp = v.viewport;
+    glm::ivec4 vp = v.viewport;
+    if (!scaled && plan.worldSize != size) {
+      // No picture of its own could be made: the views go onto the target at full size.
+      const glm::vec2 k = glm::vec2(size) / glm::vec2(plan.worldSize);
+      vp = glm::ivec4(glm::vec2(vp.x, vp.y) * k, glm::max(glm::vec2(1.f), glm::vec2(vp.z, vp.w) * k));
+    }
     glViewport(vp.x, vp.y, vp.z, vp.w);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vp.x, vp.y, vp.z, vp.w);
@@ -653,8 +1214,8 @@ void Renderer::Draw() {
     glDepthMask(GL_TRUE);
     switch (v.clearFlags) {
       case CameraClearFlags::Skybox:
-        // To the horizon's colour, which is what shows below the horizon (see the sky below).
-        glClearColor(plan.horizon.r, plan.horizon.g, plan.horizon.b, 1.f);
+        // To the colour at the horizon, which is what shows below it (see the sky below).
+        glClearColor(clearSky.r, clearSky.g, clearSky.b, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
       case CameraClearFlags::SolidColor:
@@ -668,7 +1229,7 @@ void Renderer::Draw() {
         break;
     }
 
-    for (auto [program, u] : {std::pair{im.plainProgram, &im.pu}, std::pair{im.meshProgram, &im.mu}}) {
+    for (auto [program, u] : {std::pair{programs.plain, &programs.pu}, std::pair{programs.full, &programs.fu}}) {
       glUseProgram(program);
       glUniformMatrix4fv(u->viewProj, 1, GL_FALSE, glm::value_ptr(v.viewProj));
       glUniform3fv(u->cameraPos, 1, glm::value_ptr(v.camPos));
@@ -679,13 +1240,19 @@ void Renderer::Draw() {
       glUniform3fv(u->fogColor, 1, glm::value_ptr(plan.fogColor));
       glUniform3f(u->fog, plan.fogStart, plan.fogEnd, plan.fog ? 1.f : 0.f);
       glUniform1f(u->time, plan.pulse);
+      if (shadows) {
+        glUniformMatrix4fv(u->shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadow.texture));
+        glUniform1f(u->shadowNormalOffset, shadow.normalOffset);
+        const float texel = 1.f / static_cast<float>(shadow.size);
+        glUniform2f(u->shadowTexel, texel, texel);
+      }
     }
     const int count = v.lightCount;
-    glUniform1i(im.mu.lightCount, count);
+    glUniform1i(programs.fu.lightCount, count);
     if (count) {
-      glUniform4fv(im.mu.lightPos, count, glm::value_ptr(v.lightPos[0]));
-      glUniform4fv(im.mu.lightColor, count, glm::value_ptr(v.lightColor[0]));
-      glUniform4fv(im.mu.lightDir, count, glm::value_ptr(v.lightDir[0]));
+      glUniform4fv(programs.fu.lightPos, count, glm::value_ptr(v.lightPos[0]));
+      glUniform4fv(programs.fu.lightColor, count, glm::value_ptr(v.lightColor[0]));
+      glUniform4fv(programs.fu.lightDir, count, glm::value_ptr(v.lightDir[0]));
     }
 
     // The sky first, under everything: the dome above the horizon with neither depth test nor depth
@@ -697,22 +1264,34 @@ void Renderer::Draw() {
       glDisable(GL_BLEND);
       glDisable(GL_CULL_FACE);
       const glm::mat4 viewRotProj = v.proj * glm::mat4(glm::mat3(v.view));
-      glUseProgram(im.skyProgram);
-      glUniformMatrix4fv(im.su.viewRotProj, 1, GL_FALSE, glm::value_ptr(viewRotProj));
-      glUniform3fv(im.su.zenith, 1, glm::value_ptr(plan.zenith));
-      glUniform3fv(im.su.horizon, 1, glm::value_ptr(plan.horizon));
-      glBindVertexArray(im.skyVao);
-      glDrawArrays(GL_TRIANGLES, 0, im.skyVertexCount);
+      const auto& su = skyPrograms.su;
+      glUseProgram(skyPrograms.sky);
+      glUniformMatrix4fv(su.viewRotProj, 1, GL_FALSE, glm::value_ptr(viewRotProj));
+      glUniform3fv(su.zenith, 1, glm::value_ptr(plan.zenith));
+      glUniform3fv(su.horizon, 1, glm::value_ptr(plan.horizon));
+      glUniform4f(su.fogColor, plan.fogColor.r, plan.fogColor.g, plan.fogColor.b, plan.fog ? 1.f : 0.f);
+      glUniform4fv(su.cloudOffset, 1, glm::value_ptr(plan.cloudOffset));
+      glUniform1f(su.cloudCover, plan.cloudCover);
+      glUniform3fv(su.cloudLit, 1, glm::value_ptr(plan.cloudLit));
+      glUniform3fv(su.cloudShade, 1, glm::value_ptr(plan.cloudShade));
+      glUniform3fv(su.sunDir, 1, glm::value_ptr(plan.sunDir));
+      glUniform3fv(su.sunColor, 1, glm::value_ptr(plan.sunColor));
+      const Impl::Dome& dome = im.domes[&skyPrograms == &im.sky[1] ? 1 : 0];
+      glBindVertexArray(dome.vao);
+      glDrawArrays(GL_TRIANGLES, 0, dome.count);
       ++stats_.drawCalls;
       if (plan.drawSunDisc && glm::dot(-plan.sunDir, v.camFwd) > -0.5f) {
         // The disc and the halo are light added to the sky.
+        const auto& sn = skyPrograms.sn;
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
-        glUseProgram(im.sunProgram);
-        glUniformMatrix4fv(im.sun.viewRotProj, 1, GL_FALSE, glm::value_ptr(viewRotProj));
-        glUniform3fv(im.sun.sunDir, 1, glm::value_ptr(plan.sunDir));
-        glUniform3fv(im.sun.sunColor, 1, glm::value_ptr(plan.sunColor));
-        glUniform1f(im.sun.extent, kSunExtent);
+        glUseProgram(skyPrograms.sun);
+        glUniformMatrix4fv(sn.viewRotProj, 1, GL_FALSE, glm::value_ptr(viewRotProj));
+        glUniform3fv(sn.sunDir, 1, glm::value_ptr(plan.sunDir));
+        glUniform3fv(sn.sunColor, 1, glm::value_ptr(plan.sunColor));
+        glUniform1f(sn.extent, kSunExtent);
+        glUniform4fv(sn.cloudOffset, 1, glm::value_ptr(plan.cloudOffset));
+        glUniform1f(sn.cloudCover, plan.cloudCover);
         glBindVertexArray(im.sunVao);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         ++stats_.drawCalls;
@@ -742,25 +1321,14 @@ void Renderer::Draw() {
       const GpuMesh* gm = im.Upload(b.mesh);
       const SubMesh& sm = b.mesh->submeshes[b.submesh];
       glBindVertexArray(gm->vao);
-      glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
-      const auto base = offset * sizeof(Instance);
-      for (GLuint c = 0; c < 4; ++c) {
-        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(base + c * sizeof(glm::vec4)));
-      }
-      glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                            reinterpret_cast<void*>(base + offsetof(Instance, color)));
-      glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                            reinterpret_cast<void*>(base + offsetof(Instance, glow)));
-      glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                            reinterpret_cast<void*>(base + offsetof(Instance, extra)));
+      im.BindInstances(offset);
       const bool plain = b.pass == Pass::Opaque && count == 0 && !b.glow;
-      const GLuint program = plain ? im.plainProgram : im.meshProgram;
+      const GLuint program = plain ? programs.plain : programs.full;
       if (program != bound) {
         glUseProgram(program);
         bound = program;
       }
-      glUniform3fv((plain ? im.pu : im.mu).meshCenter, 1, glm::value_ptr(gm->center));
+      glUniform3fv((plain ? programs.pu : programs.fu).meshCenter, 1, glm::value_ptr(gm->center));
       const auto n = static_cast<GLsizei>(b.instances.size());
       glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(sm.firstIndex) * 4), n);
@@ -774,6 +1342,21 @@ void Renderer::Draw() {
     glCullFace(GL_BACK);
   }
   glDisable(GL_SCISSOR_TEST);
+  if (scaled) {
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(im.upscaleProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, im.worldTex);
+    glBindVertexArray(im.sunVao);  // no attributes: the triangle comes from the vertex ids
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
   glViewport(0, 0, size.x, size.y);
   if (GLenum err = glGetError(); err != GL_NO_ERROR) {
     static int reported = 0;

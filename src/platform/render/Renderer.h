@@ -1,6 +1,7 @@
 #pragma once
 // The forward renderer of the window: draws every enabled Camera's view of the MeshRenderers with the
-// scene's Lights, the Sky's gradient, ambient light and fog. Renderers whose world bounds are outside the
+// scene's Lights, the sun's shadows, the Sky's gradient, clouds and sun, ambient light and fog, at the
+// quality and resolution scale of the engine's RenderQuality. Renderers whose world bounds are outside the
 // view are skipped; renderers sharing a mesh are drawn together with instancing (forests, fences).
 // Needs a current OpenGL 3.3 core context; headless runs never create one.
 #include <cstdint>
@@ -19,6 +20,8 @@ struct RenderStats {
   int instances = 0;  // mesh parts drawn
   int culled = 0;     // renderers outside every camera's view
   std::int64_t triangles = 0;
+  int shadowCasters = 0;    // renderers drawn into the sun's shadow map
+  int shadowDrawCalls = 0;  // of drawCalls
 };
 
 class Renderer {

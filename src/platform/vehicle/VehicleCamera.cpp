@@ -4,6 +4,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -43,8 +44,20 @@ void VehicleCamera::SetTarget(VehicleController* car) {
 
 void VehicleCamera::Start() { ApplyMode(); }
 
+void VehicleCamera::OnEnable() { ApplyMode(); }
+
+void VehicleCamera::OnDisable() {
+  // Nobody sits in the car to see the cockpit.
+  if (GameObject* shown = shownInCockpit.get()) shown->SetActive(false);
+}
+
 void VehicleCamera::ApplyMode() {
-  if (GameObject* hidden = hiddenInCockpit.get()) hidden->SetActive(cameraMode != VehicleCameraMode::FPS);
+  const bool cockpit = cameraMode == VehicleCameraMode::FPS;
+  if (GameObject* hidden = hiddenInCockpit.get()) hidden->SetActive(!cockpit);
+  if (GameObject* shown = shownInCockpit.get()) shown->SetActive(cockpit && gameObject().activeInHierarchy());
+  if (Camera* lens = gameObject().GetComponentInChildren<Camera>(true)) {
+    lens->nearClipPlane = cockpit ? fpsNearClipPlane : tpsNearClipPlane;
+  }
 }
 
 void VehicleCamera::LateUpdate() {
@@ -56,7 +69,8 @@ void VehicleCamera::LateUpdate() {
   Transform& self = transform();
 
   if (cameraMode == VehicleCameraMode::FPS) {
-    self.SetPositionAndRotation(target.TransformPoint(fpsOffset), target.rotation());
+    self.SetPositionAndRotation(target.TransformPoint(fpsOffset),
+                                target.rotation() * glm::angleAxis(glm::radians(fpsPitch), glm::vec3(1.f, 0.f, 0.f)));
     snap_ = false;
     return;
   }
@@ -87,7 +101,11 @@ void VehicleCamera::Reflect(Reflector<VehicleCamera>& r) {
       .field("tpsHeightDamping", &VehicleCamera::tpsHeightDamping)
       .field("tpsRotationDamping", &VehicleCamera::tpsRotationDamping)
       .field("fpsOffset", &VehicleCamera::fpsOffset)
+      .field("fpsPitch", &VehicleCamera::fpsPitch)
+      .field("tpsNearClipPlane", &VehicleCamera::tpsNearClipPlane)
+      .field("fpsNearClipPlane", &VehicleCamera::fpsNearClipPlane)
       .field("hiddenInCockpit", &VehicleCamera::hiddenInCockpit)
+      .field("shownInCockpit", &VehicleCamera::shownInCockpit)
       .op("ChangeCamera", &VehicleCamera::ChangeCamera);
 }
 

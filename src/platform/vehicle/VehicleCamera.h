@@ -21,7 +21,13 @@ class VehicleCamera : public Component {
   float tpsHeightDamping = 5.f;    // 1/s
   float tpsRotationDamping = 4.f;  // 1/s
   glm::vec3 fpsOffset{-0.35f, 0.55f, 0.2f};  // driver's eyes in the car's local space
-  Ref<GameObject> hiddenInCockpit;           // e.g. the driver model: hidden in the cockpit view
+  float fpsPitch = 0.f;                      // degrees the cockpit view looks down from the car's forward
+  // Near clip planes of the camera under the rig in each view: the cockpit's parts are closer than
+  // the chase view needs to see.
+  float tpsNearClipPlane = 0.3f;
+  float fpsNearClipPlane = 0.3f;
+  Ref<GameObject> hiddenInCockpit;  // e.g. the driver model: hidden in the cockpit view
+  Ref<GameObject> shownInCockpit;   // e.g. the dashboard: shown only in the cockpit view while this camera is on
 
   // Next mode in turn.
   void ChangeCamera();
@@ -29,12 +35,15 @@ class VehicleCamera : public Component {
   void SetTarget(VehicleController* car);
 
   void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void LateUpdate() override;
 
   static void Reflect(Reflector<VehicleCamera>& r);
 
  protected:
-  // After a mode change or a new target (default: shows or hides hiddenInCockpit).
+  // After a mode change, a new target or the camera coming on (default: shows or hides hiddenInCockpit
+  // and shownInCockpit, and sets the near clip plane of the view).
   virtual void ApplyMode();
 
  private:
