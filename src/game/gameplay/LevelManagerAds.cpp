@@ -2,6 +2,7 @@
 // with its "Ad In:" countdown and the occasions that show a due interstitial, and the review prompt.
 #include <string>
 
+#include "economy/EconomyManager.h"
 #include "foundation/ReferenceManager.h"
 #include "foundation/UIManager.h"
 #include "frontend/SoundManager.h"
@@ -16,10 +17,6 @@
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
 
-#if __has_include("economy/EconomyManager.h")
-#include "economy/EconomyManager.h"
-#define TRAILMOOR_HAS_ECONOMY 1
-#endif
 
 namespace {
 
@@ -58,25 +55,21 @@ void ClearQuestFlag(const char* name) {
   }
 }
 
-// What a rewarded video pays. Each says so in the log, which is what the tests read.
+// What a rewarded video pays, each also said in the log.
 void PayCash(int amount, bool rescue) {
   eng::log::Debug(std::string("LevelManager: ") + (rescue ? "no rewarded video could be shown; rescue pays " : "rewarded video pays ") +
                   std::to_string(amount) + " cash");
-#ifdef TRAILMOOR_HAS_ECONOMY
   if (EconomyManager* economy = EconomyManager::Instance()) economy->AddAmount(amount, 0, false, false);
-#endif
 }
 
 void GrantUpgrade(int kind) {
   static constexpr const char* kNames[] = {"speed", "brake", "handling"};
   eng::log::Debug(std::string("LevelManager: rewarded video grants a ") + kNames[kind] + " level");
-#ifdef TRAILMOOR_HAS_ECONOMY
   if (CarManager* cars = CarManager::Instance()) {
     if (kind == 0) cars->UpgradeTheSpeedLevelWiseOnRv();
     if (kind == 1) cars->UpgradeTheBrakeLevelWiseForRV();
     if (kind == 2) cars->UpgradeTheHandlingLevelWiseForRV();
   }
-#endif
 }
 
 void Repair() {
