@@ -21,6 +21,7 @@
 #include "scenes/PanelsBuild.h"
 #include "scenes/QuestBuild.h"
 #include "scenes/ShopBuild.h"
+#include "scenes/ServicesBuild.h"
 #include "scenes/UiBuild.h"
 #include "scenes/world/RoadBuild.h"
 #include "vehicle/CarController.h"
@@ -250,6 +251,8 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   s.root = &root;
   BuildManagers(root, values, s);
   BuildLevelHelpers(*s.managers, *s.level, *s.ui, *s.references);
+  BuildServices(engine, root);
+  ApplyAdvertValues(*s.level);
   BuildSoundManager(root, "SfxVolume");  // the car's sounds play through the effects mixer volume
   ReferenceManager& refs = *s.references;
   UIManager& ui = *s.ui;
@@ -272,6 +275,7 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   BuildDrivingControls(layers, s);
   BuildPanels(layers, values, s);
   refs.touchControlsCanvas = &ui::Canvas(engine, "TouchControlsCanvas", 10);
+  BuildAdvertPanel(engine);
   return s;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/HorizontalLayout.h"
 #include "scenes/GameScenes.h"
 #include "scenes/PanelsBuild.h"
+#include "scenes/ServicesBuild.h"
 #include "scenes/UiBuild.h"
 
 namespace scenes {
@@ -207,6 +208,8 @@ void BuildMainMenuScene(eng::Engine& engine, const MainMenuValues& values) {
   BuildMoreGamesPanel(moreGames, menu, values);
 
   BuildPersistentCanvas(engine);
+  BuildServices(engine, root);
+  BuildAdvertPanel(engine);
 }
 
 }  // namespace scenes

@@ -1,5 +1,7 @@
 #include "scenario/Commands.h"
 
+#include "scenario/ServiceCommands.h"
+
 #include <cmath>
 #include <fstream>
 
@@ -682,6 +684,8 @@ constexpr CommandDef kCommands[] = {
     {"log", "log clear", ParseLog, RunLog},
     {"device", "device internet on|off | device memory MB", ParseDevice, RunDevice},
     {"app", "app pause|resume", ParseApp, RunApp},
+    {"ads", kAdsUsage, ParseAds, RunAds},
+    {"advance-real", "advance-real SECONDS", ParseAdvanceReal, RunAdvanceReal},
 };
 
 }  // namespace

@@ -211,6 +211,8 @@ int RunDemo(GameHost& host, const eng::LogCapture& logs, const DemoOptions& opti
     step("restart");
   }
   step("set-field RoadGenerator.checkMiles 0") && step("call RoadGenerator.DeleteObstacles");
+  // A steady trip: the first sit's interstitial would stop the game for a moment and lift the pedals.
+  step("set FirstTimeAdShow int 1");
 
   // Getting in, as a player would: walk up to the driver's door and use it.
   if (eng::GameObject* door = FindDriverDoor(host.engine())) {
@@ -228,6 +230,15 @@ int RunDemo(GameHost& host, const eng::LogCapture& logs, const DemoOptions& opti
   }
   if (!runner.stopped() && !ReadsTrue(runner.resolver(), "LevelManager.isPlayerInCar")) {
     err << "demo: the player is not in the car" << std::endl;
+  }
+
+  // The first sit may bring up an interstitial; the game lets go of the pedals when it closes, so
+  // the demo presses them after that, as a player would.
+  for (std::int64_t f = 0; f < 5 * options.fps && !runner.stopped() &&
+                           (ReadsTrue(runner.resolver(), "AdManager.adOpen") ||
+                            ReadsTrue(runner.resolver(), "AdManager.AdClosed"));
+       ++f) {
+    runner.RunFrames(1);
   }
 
   // Driving: the automatic mode drives the car itself; without it the gas is held.

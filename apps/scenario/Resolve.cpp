@@ -8,12 +8,14 @@
 #include "platform/inspect/Reflect.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Engine.h"
+#include "platform/services/Analytics.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"
 #include "foundation/GameManager.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "scenario/GameHost.h"
+#include "scenario/ServiceCommands.h"
 
 // The audio state's fields, for `GameManager.soundvalue` and the like.
 inline void Reflect(eng::RecordReflector<GameManager>& r) {
@@ -373,6 +375,7 @@ eng::Value Resolver::Read(const Name& n) const {
     case Name::Kind::LogErrorCount: return static_cast<int>(LogLines(true).size());
     case Name::Kind::LogDebugCount: return static_cast<int>(LogLines(false).size());
     case Name::Kind::Event: return static_cast<int>(CountEvents(n.member));
+    case Name::Kind::Notification: return ReadNotification(host_.engine(), n.member);
     case Name::Kind::TimeScale: return host_.engine().clock().timeScale;
     case Name::Kind::SceneIndex: return host_.engine().sceneIndex();
     case Name::Kind::Field: break;
@@ -404,6 +407,8 @@ void Resolver::Write(const Name& n, const eng::Value& value) const {
 }
 
 std::size_t Resolver::CountEvents(std::string_view event) const {
+  // The game writes its events behind the frame; what it logged so far goes to the file first.
+  if (auto* analytics = host_.engine().findSystem<eng::AnalyticsService>()) analytics->Flush();
   const auto path = host_.dataFolder().path(kAnalyticsFile);
   if (!path) return 0;
   std::ifstream in(*path, std::ios::binary);

@@ -198,6 +198,7 @@ std::optional<Name> ParseName(std::string_view word, std::string* error) {
     return p;
   }
   if (StartsWith(word, "event.")) return rest("event.", Name::Kind::Event, "an event name");
+  if (StartsWith(word, "notification.")) return rest("notification.", Name::Kind::Notification, "count or N.text");
   if (StartsWith(word, "file.")) {
     auto f = rest("file.", Name::Kind::File, "a file name");
     if (f && !eng::DataFolder::IsPlainFileName(f->member)) {

@@ -31,7 +31,7 @@ std::string_view OpText(CompareOp op);
 //   the others: `pref.KEY` (`pref.KEY:type`), `file.NAME`, `log.error`, `log.debug` (`:count` for
 //           either), `event.NAME`, `time.scale`, `scene.index`.
 struct Name {
-  enum class Kind { Field, Pref, File, LogError, LogDebug, LogErrorCount, LogDebugCount, Event, TimeScale, SceneIndex };
+  enum class Kind { Field, Pref, File, LogError, LogDebug, LogErrorCount, LogDebugCount, Event, TimeScale, SceneIndex, Notification };
   // `.member[i]` after the first field: a field of the record reached so far.
   struct Step {
     std::string member;

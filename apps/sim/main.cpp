@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/services/Notifications.h"
 #include "platform/log/Log.h"
 #include "scenario/Demo.h"
 #include "scenario/CommandLine.h"
@@ -32,7 +33,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: trailmoor-sim [--data-dir DIR] [--fps N] [--seed N] [--print-state-hash] SCENARIO\n"
+    "usage: trailmoor-sim [--data-dir DIR] [--fps N] [--seed N] [--from-notification DATA] [--print-state-hash] SCENARIO\n"
     "       trailmoor-sim [--data-dir DIR] [--fps N] [--seed N] [--print-state-hash] --demo [SECONDS] [--stats SECONDS] [--refill]\n"
     "       trailmoor-sim [--data-dir DIR] --check-save\n";
 
@@ -77,6 +78,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       auto n = v ? ParseNumber<int>(*v) : std::nullopt;
       if (!n || *n < kMinFps) return UsageError("--fps needs a whole number of at least " + std::to_string(kMinFps));
       o.fps = *n;
+    } else if (arg == "--from-notification") {
+      auto v = value();
+      if (!v) return UsageError("--from-notification needs the notification's data");
+      eng::NotificationService::SetLaunchData(std::string(*v));
     } else if (arg == "--print-state-hash") {
       o.printStateHash = true;
     } else if (arg == "--demo") {

@@ -1,7 +1,7 @@
 // trailmoor: the game in a window.
 //
 //   trailmoor [--data-dir DIR] [--fullscreen] [--offline] [--scenario FILE] [--frames N]
-//             [--screenshot PATH] [--seed N]
+//             [--screenshot PATH] [--seed N] [--from-notification DATA]
 //   debug and measuring: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--no-ui-cache] [--no-gl-thread] [--fixed-step] [--stats]
 //          [--quality low|medium|high] [--resolution-scale 0.5|0.75|1]
 //
@@ -9,6 +9,7 @@
 // command, `screenshot PATH`, which writes what the window shows at that point.
 // The backquote key opens the developer console: scenario lines against the running game.
 // Exit codes: 0 fine (every expectation held), 1 an expectation failed, 2 the game could not run.
+#include <SDL.h>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -24,6 +25,9 @@
 
 #include <thread>
 
+#include "platform/services/AdService.h"
+#include "platform/services/Notifications.h"
+#include "platform/services/Review.h"
 #include "platform/core/Device.h"
 #include "platform/desktop/ConsoleOverlay.h"
 #include "platform/desktop/DesktopApp.h"
@@ -40,7 +44,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: trailmoor [--data-dir DIR] [--fullscreen] [--offline] [--scenario FILE] [--frames N]\n"
-    "                 [--screenshot PATH] [--seed N]\n"
+    "                 [--screenshot PATH] [--seed N] [--from-notification DATA]\n"
     "       debug: [--smoke] [--smoke-night] [--smoke-at Z] [--size WxH] [--fps N] [--no-vsync] [--no-audio] [--msaa N] [--no-ui-cache] [--no-gl-thread] [--fixed-step] [--stats]\n"
     "              [--quality low|medium|high] [--resolution-scale 0.5|0.75|1]\n";
 
@@ -73,6 +77,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       if (!hostError.empty()) return UsageError(hostError);
     } else if (arg == "--fullscreen") {
       o.desktop.window.fullscreen = true;
+    } else if (arg == "--from-notification") {
+      auto v = value();
+      if (!v) return UsageError("--from-notification needs the notification's data");
+      eng::NotificationService::SetLaunchData(std::string(*v));
     } else if (arg == "--offline") {
       o.desktop.offline = true;
     } else if (arg == "--scenario") {
@@ -162,6 +170,29 @@ std::optional<std::string> ReadFile(const std::string& path) {
   text << in.rdbuf();
   if (in.bad()) return std::nullopt;
   return text.str();
+}
+
+// A player sits at the window: adverts count down for real and wait for their close button (a
+// scenario run keeps the headless adverts that close themselves), and the review opens the store
+// page in the system's browser.
+void UseWindowServices(scenario::GameHost& host, bool player) {
+  if (player) {
+    eng::AdService& ads = eng::AdService::Of(host.engine());
+    for (eng::AdKind kind : {eng::AdKind::Interstitial, eng::AdKind::Rewarded}) {
+      eng::AdBehaviour b = ads.behaviour(kind);
+      b.showSeconds = 5.0;
+      b.closeAfter = -1.0;
+      ads.SetBehaviour(kind, b);
+    }
+  }
+  eng::ReviewService::SetUrlOpener([](std::string_view url) {
+    const std::string link(url);
+    if (SDL_OpenURL(link.c_str()) != 0) {
+      eng::log::Error(std::string("trailmoor: cannot open ") + link + ": " + SDL_GetError());
+      return false;
+    }
+    return true;
+  });
 }
 
 // The game's options that the window only passes on: --offline makes the reachability query answer
@@ -315,6 +346,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   ApplyGameOptions(*host, o.desktop);
+  UseWindowServices(*host, !o.scenarioPath.has_value());
 
   int code = 0;
   if (o.scenarioPath) {

@@ -14,6 +14,8 @@
 #include "platform/log/Log.h"
 #include "scenes/GameplayScene.h"
 #include "foundation/ConstantsManager.h"
+#include "platform/services/AdService.h"
+#include "platform/services/Analytics.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsInitialize.h"
 #include "vehicle/CarController.h"
@@ -83,7 +85,7 @@ TEST_F(SettingsStartUp, FreshInstallationGetsTheFirstRunStateAndTheBaseUpgrades)
 
   // The level controller's start-up save wrote the file after the start-up.
   EXPECT_TRUE(std::filesystem::exists(savePath()));
-  EXPECT_FALSE(logs.contains(eng::LogLevel::Debug, "T_1_Started")) << "no analytics service in the scene";
+  EXPECT_EQ(eng::AnalyticsService::Of(engine()).CountLogged("T_1_Started"), 1u) << "the walking lesson is pending";
 }
 
 TEST_F(SettingsStartUp, ProgressWithoutTheWipeFlagIsWipedIncludingTheSaveFile) {
@@ -172,9 +174,9 @@ TEST_F(SettingsStartUp, TutorialStartIsReportedWhileTheWalkingLessonIsPendingAnd
     SCOPED_TRACE("Movement_Tutorial " + std::to_string(walked));
     Set(store(), PrefKeys::OnlyOneTime, 1);
     Set(store(), PrefKeys::Movement_Tutorial, walked);
-    eng::LogCapture logs;
+    const std::size_t before = eng::AnalyticsService::Of(engine()).CountLogged("T_1_Started");
     StartGameplay();
-    EXPECT_EQ(logs.contains(eng::LogLevel::Debug, "T_1_Started"), walked == 0);
+    EXPECT_EQ(eng::AnalyticsService::Of(engine()).CountLogged("T_1_Started") - before, walked == 0 ? 1u : 0u);
   }
 }
 
@@ -198,19 +200,22 @@ TEST_F(SettingsStartUp, RunsBeforeComponentsCreatedEarlierInTheScene) {
 TEST_F(SettingsStartUp, FirstAdShowsOneInterstitialAndOnlyWhenTheAdvertWrapperIsThere) {
   StartGameplay();
   ConstantsManager& constants = *ConstantsManager::Instance();
-  {
-    eng::LogCapture logs;
-    constants.FirstAd();  // no wrapper in the scene: nothing to do
-    EXPECT_FALSE(logs.contains(eng::LogLevel::Debug, "interstitial"));
-  }
+  eng::AdService& service = eng::AdService::Of(engine());
+  engine().Destroy(AdManager::Instance()->gameObject());
+  engine().Tick(1.0 / 60.0);
+  constants.FirstAd();  // no wrapper: nothing to do
+  EXPECT_FALSE(service.showing());
+
   AdManager& ads = engine().CreateObject("Ads").AddComponent<AdManager>();
-  eng::LogCapture logs;
-  constants.FirstAd();
+  ads.interstitial = service.Preload(eng::AdKind::Interstitial);
+
   constants.FirstAd();
   EXPECT_TRUE(ads.firstTimeAdShown);
-  std::size_t shown = 0;
-  for (const auto& line : logs.debugLines()) shown += line.find("interstitial requested") != std::string::npos;
-  EXPECT_EQ(shown, 1u);
+  EXPECT_TRUE(service.showing());
+  while (service.showing()) engine().Tick(0.5);  // the advert closes itself headless
+  ads.interstitial = service.Preload(eng::AdKind::Interstitial);
+  constants.FirstAd();
+  EXPECT_FALSE(service.showing()) << "the first advert is shown once";
 }
 
 // Code may touch settings where no store is attached (a bare engine); that works and is logged once.

@@ -108,14 +108,15 @@ TEST_F(Gameplay, GameOverInTheCarStoresTheRestartFluidsAndRestartRunsTimeAgain) 
   EXPECT_FLOAT_EQ(Prefs::Get(PrefKeys::carEngineOil), 50.f);
   EXPECT_FLOAT_EQ(Prefs::Get(PrefKeys::carCoolent), 40.f);
 
-  LevelManager* before = &Level();
+  eng::Ref<LevelManager> before = &Level();  // a new scene may reuse the old one's memory: compare by reference
   const auto loads = engine().sceneLoadCount();
   ASSERT_TRUE(Click(Ui().gameOverPanel->FindChild("RestartButton")));
   Frame();
   EXPECT_EQ(engine().sceneLoadCount(), loads + 1);
   EXPECT_EQ(engine().sceneIndex(), scenes::kGameplayScene);
   EXPECT_FLOAT_EQ(eng::Time::timeScale(), 1.f);
-  EXPECT_NE(LevelManager::Instance(), before);
+  EXPECT_EQ(before.get(), nullptr) << "the old controller went with its scene";
+  EXPECT_NE(LevelManager::Instance(), nullptr);
   EXPECT_FALSE(Level().isGameOver);
   EXPECT_FALSE(Ui().gameOverPanel->activeSelf());
   EXPECT_FLOAT_EQ(Cars().playerCar->fuelTank, 10.f) << "the restarted car reads the stored fuel";

@@ -11,6 +11,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/services/AdService.h"
 #include "services/AdManager.h"
 
 namespace {
@@ -60,18 +61,18 @@ TEST_F(Panels, PopUpVideoButtonFollowsWhetherARewardedVideoIsReady) {
   AdManager* own = ads ? nullptr : &engine().CreateObject("Ads").AddComponent<AdManager>();
   if (!ads) ads = own;
 
-  ads->isRewardedVideoLoaded = false;
+  eng::AdService::Of(engine()).Destroy(ads->rewardedAd);
   Level().conFigurePopupPanel("Repair?", nullptr, false, 0, Record("video"), true, 3, nullptr, false, 0, "Repair");
   EXPECT_TRUE(Video()->activeSelf());
   EXPECT_TRUE(Hint()->activeSelf());
-  EXPECT_FALSE(Video()->GetComponent<eng::Button>()->interactable);
   const glm::vec4 grey = Video()->child(1)->GetComponent<eng::Image>()->color;
   EXPECT_NEAR(grey.r, 200.f / 255.f, 1e-4f);
   EXPECT_NEAR(grey.a, 128.f / 255.f, 1e-4f);
-  EXPECT_FALSE(Click(Video()));
-  EXPECT_TRUE(clicks.empty());
+  // Still tappable: a cash offer without a video pays as a rescue.
+  ASSERT_TRUE(Click(Video()));
+  clicks.clear();
 
-  ads->isRewardedVideoLoaded = true;
+  ads->rewardedAd = eng::AdService::Of(engine()).Preload(eng::AdKind::Rewarded);
   Level().conFigurePopupPanel("Repair?", nullptr, false, 0, Record("video"), true, 3, nullptr, false, 0, "Repair");
   EXPECT_TRUE(Video()->GetComponent<eng::Button>()->interactable);
   EXPECT_EQ(Video()->child(1)->GetComponent<eng::Image>()->color, glm::vec4(1.f));
@@ -141,7 +142,7 @@ TEST_F(Panels, ResumeShowsADueInterstitialOnlyWhenNoCountdownPromisedIt) {
   };
   for (const Case c : {Case{true, false}, Case{false, true}}) {
     SCOPED_TRACE(c.countdownPromised);
-    ads->interstitialReady = true;
+    ads->interstitial = eng::AdService::Of(engine()).Preload(eng::AdKind::Interstitial);
     Level().secondsToShowAd = 10;
     Level().secondsPassed = 30;  // an interstitial is due
     Level().ForPauseMenuAdIfNotEvent = c.countdownPromised;

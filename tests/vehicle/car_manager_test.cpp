@@ -26,6 +26,8 @@
 #include "platform/vehicle/VehicleSceneManager.h"
 #include "scenes/CarBuild.h"
 #include "platform/log/Log.h"
+#include "platform/services/AdService.h"
+#include "platform/services/Analytics.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsInitialize.h"
 #include "tutorial/InstructionManager.h"
@@ -350,8 +352,7 @@ TEST_F(CarEntry, FirstSitBeforeTheGasStationLessonOpensTheCarParts) {
   GameObject& gate = engine().CreateObject("Gate");
   tutorial.TutorialColliders = {&gate};
   tutorial.frontBonnet->tag = "Untagged";
-  engine().CreateObject("Analytics").AddComponent<AnalyticsInitialize>();
-  eng::LogCapture log;
+  ASSERT_NE(AnalyticsInitialize::Instance(), nullptr);
   Enter();
   EXPECT_EQ(Prefs::Get(PrefKeys::FirstTime), 1);
   EXPECT_FLOAT_EQ(fps().reachDistance, 10.f);
@@ -359,7 +360,7 @@ TEST_F(CarEntry, FirstSitBeforeTheGasStationLessonOpensTheCarParts) {
   EXPECT_EQ(tutorial.frontBonnet->tag, "Usable");
   EXPECT_EQ(tutorial.bootspace->tag, "Usable");
   EXPECT_EQ(Prefs::Get(PrefKeys::Tutorial_Car_Entered), 1);
-  EXPECT_TRUE(log.contains(eng::LogLevel::Debug, "T_2_CarEntred"));
+  EXPECT_EQ(eng::AnalyticsService::Of(engine()).CountLogged("T_2_CarEntred"), 1u);
 }
 
 TEST_F(CarEntry, SittingAfterTheGasStationLessonShowsTheFirstHint) {
@@ -379,7 +380,14 @@ TEST_F(CarEntry, SittingAfterTheGasStationLessonShowsTheFirstHint) {
 
 TEST_F(CarEntry, FirstSitInterstitialIsShownOncePerInstallation) {
   StartWithLessonsDone();
-  AdManager& ads = engine().CreateObject("AdManager").AddComponent<AdManager>();
+  AdManager* existing = AdManager::Instance();
+  AdManager& ads = existing ? *existing : engine().CreateObject("AdManager").AddComponent<AdManager>();
+  eng::AdService& service = eng::AdService::Of(engine());
+  eng::AdBehaviour slowLoads;  // a request stays in flight for the whole test, so it can be seen
+  slowLoads.loadSeconds = 1000;
+  service.SetBehaviour(eng::AdKind::Interstitial, slowLoads);
+  service.Destroy(ads.interstitial);
+  ads.isInterstitialAdRequested = false;
   ASSERT_EQ(Prefs::Get(PrefKeys::FirstTimeAdShow), 0);
 
   // Nothing loaded: the first sit only asks for one.
@@ -390,7 +398,7 @@ TEST_F(CarEntry, FirstSitInterstitialIsShownOncePerInstallation) {
 
   // Loaded: shown, remembered, and the next one requested 3 s later.
   ads.isInterstitialAdRequested = false;
-  ads.interstitialReady = true;
+  ads.interstitial = service.Preload(eng::AdKind::Interstitial);
   Enter();
   EXPECT_FALSE(ads.isInterstitialLoaded());
   EXPECT_EQ(Prefs::Get(PrefKeys::FirstTimeAdShow), 1);
@@ -399,7 +407,7 @@ TEST_F(CarEntry, FirstSitInterstitialIsShownOncePerInstallation) {
   cars().dDegisterRCCCar(0);
 
   // Never again, even in a new load of the scene.
-  ads.interstitialReady = true;
+  ads.interstitial = service.Preload(eng::AdKind::Interstitial);
   StartGameplay();
   Enter();
   EXPECT_TRUE(ads.isInterstitialLoaded());

@@ -15,6 +15,7 @@
 #include "platform/log/Log.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Ui.h"
+#include "platform/services/Analytics.h"
 #include "services/AnalyticsInitialize.h"
 #include "tests/foundation/GameFixture.h"
 #include "tutorial/InstructionManager.h"
@@ -264,7 +265,7 @@ TEST_F(DrivingModesTest, FirstDrivingPressesAreReportedOncePerInstallation) {
     }
     ASSERT_EQ(AnalyticsInitialize::Instance() != nullptr, c.analytics);
 
-    eng::LogCapture logs;
+    const std::size_t before = eng::AnalyticsService::Of(engine()).CountLogged("T_3_DrivingStarted");
     for (DriveButton* b : {cm->LeftButton.get(), cm->RightButton.get(), cm->BrakeButton.get()}) {
       b->gameObject().SetActive(true);
       ASSERT_TRUE(events().PointerDown(b->gameObject()));
@@ -272,9 +273,7 @@ TEST_F(DrivingModesTest, FirstDrivingPressesAreReportedOncePerInstallation) {
     }
     EXPECT_EQ(Prefs::Get(PrefKeys::Car_T_Driving), 1);
     EXPECT_EQ(Prefs::Get(PrefKeys::Tutorial_Meat_After_Driving), c.followUpKey);
-    int sent = 0;
-    for (const std::string& line : logs.debugLines()) sent += line.find("T_3_DrivingStarted") != std::string::npos;
-    EXPECT_EQ(sent, c.analytics ? 1 : 0);
+    EXPECT_EQ(eng::AnalyticsService::Of(engine()).CountLogged("T_3_DrivingStarted") - before, c.analytics ? 1u : 0u);
 
     if (service && c.analytics) engine().Destroy(*service);
     if (service && !c.analytics) service->SetActive(true);

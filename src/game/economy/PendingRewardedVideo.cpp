@@ -1,15 +1,7 @@
 #include "economy/PendingRewardedVideo.h"
 
-#include <string>
-
-#include "platform/log/Log.h"
-
-bool PendingRewardedVideo::Show(std::string_view purpose) {
-  eng::log::Debug(std::string("PendingRewardedVideo: no rewarded-video flow for ").append(purpose).append(
-      " yet; nothing shown, nothing granted"));
-  return false;
-}
+#include "services/AdManager.h"
 
 void PendingRewardedVideo::LoadRequest() {
-  eng::log::Debug("PendingRewardedVideo: no rewarded-video loading yet; load request dropped");
+  if (AdManager* ads = AdManager::Instance()) ads->LoadRequestRewardedVideoAd();
 }

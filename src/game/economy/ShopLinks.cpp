@@ -58,7 +58,7 @@ bool AnalyticsPresent() { return AnalyticsInitialize::Instance() != nullptr; }
 
 void SendEvent(std::string_view name) {
   // The same line the analytics component writes for its own events; the event log comes with it.
-  eng::log::Debug(std::string("analytics: ").append(name));
+  SendAnalyticsEvent(name);
 }
 
 }  // namespace shoplinks

@@ -374,7 +374,7 @@ void ShopManager::showPopUppanel(const std::string& _message, bool, bool) {
     return;
   }
   const AdManager* ads = AdManager::Instance();
-  if (ads && !ads->isRewardedVideoLoaded) PendingRewardedVideo::LoadRequest();
+  if (ads && !ads->isRewardedVideoLoaded()) PendingRewardedVideo::LoadRequest();
   level->conFigurePopupPanel(
       _message, [this](int) { StoreBtnPanel(); }, true, 0,
       [](int) {
@@ -387,7 +387,7 @@ void ShopManager::showPopUppanelForFuelTank(const std::string& _message, bool, b
   LevelManager* level = LevelManager::Instance();
   if (!level) return;
   const AdManager* ads = AdManager::Instance();
-  if (ads && !ads->isRewardedVideoLoaded && CarManager::Instance()) PendingRewardedVideo::LoadRequest();
+  if (ads && !ads->isRewardedVideoLoaded() && CarManager::Instance()) PendingRewardedVideo::LoadRequest();
   level->conFigurePopupPanel(
       _message, nullptr, false, 0,
       [](int) {
@@ -404,7 +404,7 @@ void ShopManager::showPopUppanelToRepairCar(const std::string& _message, bool, b
   LevelManager* level = LevelManager::Instance();
   if (!level) return;
   const AdManager* ads = AdManager::Instance();
-  if (ads && !ads->isRewardedVideoLoaded && CarManager::Instance()) PendingRewardedVideo::LoadRequest();
+  if (ads && !ads->isRewardedVideoLoaded() && CarManager::Instance()) PendingRewardedVideo::LoadRequest();
   level->conFigurePopupPanel(
       _message, nullptr, false, 0,
       [](int) {

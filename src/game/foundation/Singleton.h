@@ -18,7 +18,8 @@ class Singleton : public eng::Component {
   static T* Instance() {
     eng::Engine* engine = eng::Engine::Current();
     T* cached = instance_.get();
-    if (cached && cached->gameObject().engine() == engine) return cached;
+    // A cached manager whose object was switched off is not found, as a search would not find it.
+    if (cached && cached->gameObject().engine() == engine && cached->gameObject().activeInHierarchy()) return cached;
     cached = engine ? engine->template FindObjectOfType<T>() : nullptr;
     instance_ = cached;
     return cached;

@@ -9,6 +9,7 @@
 #include "platform/inspect/Reflect.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
+#include "services/AndroidReviewManager.h"
 
 void MainMenuScript::Start() {
   _isBtnPressesd = false;
@@ -71,9 +72,7 @@ void MainMenuScript::CloseSettings() {
 
 void MainMenuScript::RateUs() {
   ClickSound();
-  // The in-app review service is reached through the platform's review request; none is wired
-  // into the menu yet, so the request is recorded in the log.
-  eng::log::Debug("MainMenuScript: in-app review requested");
+  if (AndroidReviewManager* review = AndroidReviewManager::Instance()) review->ReviewRequest();
 }
 
 void MainMenuScript::MoreGames() {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "economy/PendingRewardedVideo.h"
 #include "economy/ShopManager.h"
 #include "foundation/PrefKeys.h"
 #include "foundation/Prefs.h"
@@ -22,6 +21,7 @@
 #include "platform/vehicle/VehicleSceneManager.h"
 #include "quests/QuestsManager.h"
 #include "services/AdManager.h"
+#include "services/AnalyticsInitialize.h"
 #include "tutorial/InstructionManager.h"
 #include "tutorial/TutorialHandler.h"
 #include "tutorial/TutorialsManager.h"
@@ -152,7 +152,7 @@ void LevelManager::Start() {
   }
   if (CarController* car = PlayerCar()) _rCCCarHandler = car->gameObject().GetComponent<RCCCarHandler>();
 
-  // The interstitial timer and the review watch start here as well once the advert work brings them.
+  StartAdRoutines();  // the interstitial timer and the review watch
   StartRoutine(CarRepair());
 }
 
@@ -400,61 +400,6 @@ void LevelManager::setEngine() {
 
 // ------------------------------------------------------------------ advert, store and quest hooks
 
-void LevelManager::ShowRewardedVideo(int cashAmount, AdRewardType type) {
-  ClickSound();
-  if (UIManager* ui = _UIManager.get()) SetActive(ui->popUpPanel, false);
-  const AdManager* ads = AdManager::Instance();
-  if (!ads || !ads->isRewardedVideoLoaded) {
-    eng::log::Debug("LevelManager: no rewarded video is loaded; nothing shown");
-    return;
-  }
-  // Showing the video and paying its reward come with the advert service.
-  eng::log::Debug("LevelManager: rewarded video for " + std::to_string(cashAmount) + " (kind " +
-                  std::to_string(static_cast<int>(type)) + ") needs the advert service; nothing shown");
-}
-
-void LevelManager::ShowRewardedVideoToRepairCar(bool) {
-  ClickSound();
-  if (UIManager* ui = _UIManager.get()) SetActive(ui->popUpPanel, false);
-  PendingRewardedVideo::Show("the car repair");
-}
-
-void LevelManager::ShowRewardedVideoForForUpgradingSpeed() { PendingRewardedVideo::Show("a speed level"); }
-void LevelManager::ShowRewardedVideoForForUpgradingHandling() { PendingRewardedVideo::Show("a handling level"); }
-void LevelManager::ShowRewardedVideoForForUpgradingBrake() { PendingRewardedVideo::Show("a braking level"); }
-
-void LevelManager::CheckIfAdvertisementTime() {
-  if (secondsPassed <= secondsToShowAd) return;  // no interstitial is due yet
-  AdManager* ads = AdManager::Instance();
-  if (!ads || !ads->isInterstitialLoaded()) {
-    // At most one load request per 15 counted seconds.
-    if (secondsPassed - currenttime >= 15) {
-      currenttime = secondsPassed;
-      if (ads) ads->LoadRequestInterstitial();
-    }
-    return;
-  }
-  const bool e = EventAds;
-  checkForInstructionsFunc();
-  if (UIManager* ui = _UIManager.get()) SetActive(ui->AdTimer, false);
-  if (e) {
-    EventAds = false;
-    ForPauseMenuAdIfNotEvent = false;
-  }
-  if (ads->isInterstitialLoaded()) {
-    secondsPassed = 0;
-    currenttime = 0;
-    ads->ShowInterstitialAd();
-    if (e) ads->adOpen = false;  // the wrapper sets it again when the advert opens
-  } else {
-    secondsPassed = secondsToShowAd;
-  }
-  if (e) {
-    if (QuestsManager* quests = QuestsManager::Instance()) {
-      if (const eng::FieldInfo* f = quests->type().field("questCompleted"); f && f->set) f->set(quests, eng::Value{false});
-    }
-  }
-}
 
 // ------------------------------------------------------------------ inspection
 
@@ -529,6 +474,7 @@ void LevelManager::Reflect(eng::Reflector<LevelManager>& r) {
       .op("ShowRewardedVideoForForUpgradingHandling", &L::ShowRewardedVideoForForUpgradingHandling)
       .op("ShowRewardedVideoForForUpgradingBrake", &L::ShowRewardedVideoForForUpgradingBrake)
       .op("onStoreClick", &L::onStoreClick)
+      .op("RateUs", &L::RateUs)
       .op("OnStoreBtnClick", &L::OnStoreBtnClick)
       .op("OnStoreCloseBtnClick", &L::OnStoreCloseBtnClick)
       .op("OpenMaintenanceStorePanel", &L::OpenMaintenanceStorePanel)

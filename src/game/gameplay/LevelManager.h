@@ -4,10 +4,8 @@
 // hand item after a purchase, the animal-kill reward (LevelManager.cpp); pause, the shared pop-up and
 // the welcome-back banner (LevelManagerPanels.cpp).
 //
-// The rewarded-video and interstitial flows, the store and the quest panel are reached through
-// ShowRewardedVideo, CheckIfAdvertisementTime and OnQuestBtnClick; until the advert and quest work
-// brings their full behaviour these do only the part described next to them. The store panel and
-// its tabs are in LevelManagerStore.cpp.
+// The rewarded-video and interstitial flows and the review prompt are in LevelManagerAds.cpp, the
+// quest panel in LevelManagerQuests.cpp, the store panel and its tabs in LevelManagerStore.cpp.
 #include <functional>
 #include <string>
 #include <vector>
@@ -81,25 +79,26 @@ class LevelManager : public Singleton<LevelManager> {
   void Reset_Welcome_Back_UI();
   void More_Games_Panel_Open();
 
-  // ---- reached from the advert, store and quest work (see the note at the top)
-  // Click sound, pop-up hidden; asks AdManager for a loaded video and, with no advert service to show
-  // it, logs and gives nothing. Showing the video and paying its reward come with the advert work.
+  // ---- rewarded videos, interstitials and the review prompt (LevelManagerAds.cpp)
   void ShowRewardedVideo(int cashAmount, AdRewardType type);
-  // Shows a due, loaded interstitial (or asks for one at most every 15 counted seconds). The
-  // one-second interstitial timer that makes one due comes with the advert work.
+  void ShowRewardedVideoToRepairCar(bool carRepair);
+  void ShowRewardedVideoForForUpgradingSpeed();
+  void ShowRewardedVideoForForUpgradingBrake();
+  void ShowRewardedVideoForForUpgradingHandling();
   void CheckIfAdvertisementTime();
+  void RateUs();
+  void LoadAd();
+  void showAd();
+  void loadRewardedAd();
+  void showRewardedAd();
+  void StartAdRoutines();
+
   // ---- the quest panel (LevelManagerQuests.cpp)
   // Pointer-down on the quest button: asks the car manager to open the panel once the car is slow.
   void OnQuestBtn();
   // Opens the quest panel with every row showing its quest's state, and freezes play.
   void OnQuestBtnClick();
   void OnQuestCloseBtnClick();
-  // The repair video of the low-health pop-up and the upgrade panel's video buttons. Until the
-  // advert work brings their flows they go to PendingRewardedVideo, which refuses.
-  void ShowRewardedVideoToRepairCar(bool _isRepair);
-  void ShowRewardedVideoForForUpgradingSpeed();
-  void ShowRewardedVideoForForUpgradingHandling();
-  void ShowRewardedVideoForForUpgradingBrake();
 
   // ---- the store and the weapon panel (LevelManagerStore.cpp)
   // The playing screen's store button: the car manager's slow-down routine stops a moving car and
@@ -128,4 +127,15 @@ class LevelManager : public Singleton<LevelManager> {
   eng::Routine CheckForInstructions();
   eng::Routine CarRepair();
   eng::Routine AnimalKilledReward(bool _isGun);
+  // Advert flows; `show` is the rewarded show the check pays for (0: none was shown).
+  eng::Routine InterstitialAdTimer();
+  eng::Routine checkForReview();
+  eng::Routine CheckForReward(int cashAmount, AdRewardType type, int show, bool rescue);
+  enum class UpgradeKind { Speed, Brake, Handling };
+  eng::Routine CheckForRewardForUpgrading(UpgradeKind kind, int show);
+  eng::Routine CheckForCarRepair(bool carRepair);
+  eng::Routine BlockRewardedButtonUntilAVideoIsReady();
+  int StartRewardedShow();
+  bool VideoOnScreen() const;
+  int lastReviewedCount_ = -1;
 };

@@ -131,7 +131,9 @@ void LevelManager::conFigurePopupPanel(const std::string& _massageToShow, PopUpA
       if (eng::Text* text = label ? label->GetComponent<eng::Text>() : nullptr) text->text = _amount;
     }
     const bool ready = isRewardVideoAvilable();
-    if (eng::Button* button = ButtonOf(video)) button->interactable = ready;
+    // Greyed without a video, yet still a button: a cash offer then pays as a rescue after the same
+    // wait (LevelManagerAds.cpp), so a player with no fuel and no cash is never stuck.
+    if (eng::Button* button = ButtonOf(video)) button->interactable = true;
     eng::GameObject* icon = video->child(1);
     if (eng::Image* image = icon ? icon->GetComponent<eng::Image>() : nullptr) {
       image->color = ready ? glm::vec4(1.f, 1.f, 1.f, 1.f) : glm::vec4(200.f / 255.f, 200.f / 255.f, 200.f / 255.f,
@@ -157,7 +159,7 @@ bool LevelManager::isRewardVideoAvilable() const {
       eng::log::Debug("LevelManager: no advert wrapper; no rewarded video");
       return false;
     }
-    return ads->isRewardedVideoLoaded;
+    return ads->isRewardedVideoLoaded();
   } catch (const std::exception& e) {
     eng::log::Error(std::string("LevelManager: asking for a rewarded video failed: ") + e.what());
     return false;

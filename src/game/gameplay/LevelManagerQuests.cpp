@@ -12,6 +12,7 @@
 #include "quests/QuestsManager.h"
 #include "tutorial/TutorialsManager.h"
 #include "vehicle/CarManager.h"
+#include "services/AnalyticsInitialize.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ void LevelManager::OnQuestBtnClick() {
     if (eng::Button* gas = tutorials->Acceleration_Rcc_Button.get()) gas->interactable = false;
   }
   if (Prefs::Get(PrefKeys::Quest_Tutorial4) == 0 && Prefs::Get(PrefKeys::Quest_Tutorial3) == 1) {
-    eng::log::Debug("analytics: Tutorial_9_TaskListClicked");
+    SendAnalyticsEvent("Tutorial_9_TaskListClicked");
   }
 }
 

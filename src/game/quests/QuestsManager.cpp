@@ -20,6 +20,7 @@
 #include "tutorial/TutorialsManager.h"
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
+#include "services/AnalyticsInitialize.h"
 
 namespace {
 
@@ -61,9 +62,8 @@ float TotalMiles() {
   return car ? car->_TotalMiles : 0.f;
 }
 
-// The analytics component writes its events as debug lines; quest events use the same form.
 void QuestEvent(int questIndex, const char* what) {
-  eng::log::Debug("analytics: Quest" + std::to_string(questIndex + 1) + "_" + what);
+  SendAnalyticsEvent("Quest" + std::to_string(questIndex + 1) + "_" + what);
 }
 
 // The instruction strip's backdrop and text hidden for a tutorial cue.
@@ -363,24 +363,24 @@ void QuestsManager::StartQuest(int index) {
   if (index == QuestIndex::Hunt && Key(PrefKeys::Hunt_Tutorial) == 0 && Key(PrefKeys::Quest_Tutorial) == 1 && q1) {
     ManuallyStartedQuest = HuntAnimals = true;
     pressedQuestStep("QuestStartedInstructionHunt", &QuestsManager::QuestStartedInstructionHunt);
-    eng::log::Debug("analytics: Tutorial_10_Task2Started");
+    SendAnalyticsEvent("Tutorial_10_Task2Started");
   }
   if (index == QuestIndex::EngineOil && Key(PrefKeys::Hunt_Tutorial) == 1 && Key(PrefKeys::Quest_Tutorial) == 1 &&
       Key(PrefKeys::Quest_Tutorial2) == 0 && q2 && !EngineGo) {
     ManuallyStartedQuest = EngineGo = once_Engine = true;
     pressedQuestStep("QuestStartedInstructionEngineOil", &QuestsManager::QuestStartedInstructionEngineOil);
-    eng::log::Debug("analytics: Tutorial_16_Task3Started");
+    SendAnalyticsEvent("Tutorial_16_Task3Started");
   }
   if (index == QuestIndex::Coolant && Key(PrefKeys::Hunt_Tutorial) == 1 && Key(PrefKeys::Quest_Tutorial) == 1 &&
       Key(PrefKeys::Quest_Tutorial2) == 1 && Key(PrefKeys::Quest_Tutorial3) == 0 && q3 && !CoolantGo) {
     ManuallyStartedQuest = CoolantGo = once_Coolant = true;
     pressedQuestStep("QuestStartedInstructionCoolantOil", &QuestsManager::QuestStartedInstructionCoolantOil);
-    eng::log::Debug("analytics: Tutorial_21_Task4Started");
+    SendAnalyticsEvent("Tutorial_21_Task4Started");
   }
   if (index == QuestIndex::Camp && Key(PrefKeys::Quest_Tutorial4) == 0 && q4 && !once_Camp) {
     once_Camp = ManuallyStartedQuest = true;
     pressedQuestStep("QuestStartedInstructionCamp", &QuestsManager::QuestStartedInstructionCamp);
-    eng::log::Debug("analytics: Tutorial_26_Task5Started");
+    SendAnalyticsEvent("Tutorial_26_Task5Started");
   }
 
   if (!q->questStatus.isActive || q->questStatus.isCompleted) return;
@@ -494,7 +494,7 @@ eng::Routine QuestsManager::EffectQuestComplete() {
     if (_co) StopRoutine(_co);
     if (Prefs::Get(PrefKeys::Slept_In_Camp) == 1 && Prefs::Get(PrefKeys::T_Completed_Camp) == 0) {
       Prefs::Set(PrefKeys::T_Completed_Camp, 1);
-      eng::log::Debug("analytics: Tutorial_Completed");
+      SendAnalyticsEvent("Tutorial_Completed");
     }
   } else if (done == QuestIndex::Refuel && !check(1)) {
     counter = 0;

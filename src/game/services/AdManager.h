@@ -1,35 +1,65 @@
 #pragma once
-// The advert wrapper. This first version keeps the flag the settings start-up's FirstAd reads and an
-// interstitial request that is only logged; the advertising service itself is added by later work.
-// It is an optional service: callers test Singleton<AdManager>::Instance() for presence.
+// The advert wrapper: the game's only contact with the advertising service. It keeps at most one
+// loaded interstitial and one loaded rewarded video, shows them on request, and turns the service's
+// callbacks into the flags the game reads. It is an optional service: callers test
+// Singleton<AdManager>::Instance() for presence. The first wrapper of the process lives on across
+// scene loads; later copies (each scene has one) destroy themselves.
+#include <cstdint>
+#include <string>
+
 #include "foundation/Singleton.h"
+#include "platform/services/AdService.h"
+#include "platform/time/Routine.h"
 
 class AdManager : public Singleton<AdManager> {
  public:
   bool firstTimeAdShown = false;
-  bool adOpen = false;                 // an interstitial is on screen
-  bool isRewardedVideoLoaded = false;  // a rewarded video is ready to show
-  bool AdClosed = false;  // an interstitial was closed; its consumer clears it
-  bool isInterstitialAdRequested = false;  // an interstitial load is in flight
-  bool interstitialReady = false;          // an interstitial is loaded (stands in for the service's handle)
+  bool AdClosed = false;     // an interstitial was closed; its consumer clears it
+  bool ClosedTheAd = false;  // an interstitial was closed; the next frame clears adOpen
+  bool adOpen = false;       // an interstitial is on screen
+  eng::AdHandle interstitial;
+  eng::AdHandle rewardedAd;
+  eng::AdHandle rewardedInterstitialAd;  // never loaded
+  bool isTesting = false;
+  std::string interstitialAndroidAdId, interstitialIosAdId;
+  float interstitialAdShowTime = 150.f;
+  bool isInterstitialAdRequested = false;
+  std::string RewardedVideoAndroidAdId, RewardedVideoIosAdId;
+  bool isRewardedVideoAdRequested = false;
+  bool isRewardedVideoAdClose = false;
+  bool canGiveReward = false;
+  // The latest rewarded show failed; cleared by the next show.
+  bool isRewardedFailedToShow = false;
+  static inline bool isAlreadyLoad = false;
+  int loadRequestCounter = 0, showRVCounter = 0;
+  // The show (its showRVCounter) whose reward canGiveReward holds, so that a check pays only the
+  // video it asked for.
+  int rewardEarnedByShow = 0;
 
-  bool isInterstitialLoaded() const { return interstitialReady; }
-  // Asks for an interstitial unless one is loaded or a request is in flight.
+  bool isInterstitialLoaded() const;
+  bool isRewardedVideoLoaded() const;
+  bool CanGiveReward() const { return canGiveReward; }
+  bool isAdClose() const { return isRewardedVideoAdClose; }
+
   void LoadRequestInterstitial();
-
-  // The wrapper lives for the whole process once it started.
-  void Start() override;
   void ShowInterstitialAd();
+  void LoadRequestRewardedVideoAd();
+  // Returns the show's number (showRVCounter), or 0 when nothing was shown.
+  int ShowRewardedAd();
+  void RewardIsGiven() { canGiveReward = false; }
+  void DestroyCreatedRewarded();
+  void ShowRewardedInterstitialAd() {}
+  void StartResetRewarded();
 
-  static void Reflect(eng::Reflector<AdManager>& r) {
-    r.field("firstTimeAdShown", &AdManager::firstTimeAdShown)
-        .field("adOpen", &AdManager::adOpen)
-        .field("isRewardedVideoLoaded", &AdManager::isRewardedVideoLoaded)
-        .field("AdClosed", &AdManager::AdClosed)
-        .field("isInterstitialAdRequested", &AdManager::isInterstitialAdRequested)
-        .field("interstitialReady", &AdManager::interstitialReady)
-        .property("isInterstitialLoaded", [](const AdManager& a) { return a.isInterstitialLoaded(); })
-        .op("LoadRequestInterstitial", &AdManager::LoadRequestInterstitial)
-        .op("ShowInterstitialAd", &AdManager::ShowInterstitialAd);
-  }
+  void Start() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+
+  static void Reflect(eng::Reflector<AdManager>& r);
+
+ private:
+  eng::Routine ResetRewarded();
+  std::string InterstitialUnit() const;
+  std::string RewardedUnit() const;
+  bool duplicate_ = false;
 };

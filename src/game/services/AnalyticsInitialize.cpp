@@ -1,21 +1,82 @@
 #include "services/AnalyticsInitialize.h"
 
 #include "platform/log/Log.h"
+#include "platform/services/Analytics.h"
+#include "services/AnalyticsEventManager.h"
+
+namespace {
+constexpr float kDependencyCheckDelay = 0.5f;
+}
 
 void AnalyticsInitialize::Start() {
-  if (eng::Engine* engine = gameObject().engine()) engine->DontDestroyOnLoad(gameObject());
+  eng::Engine* engine = gameObject().engine();
+  if (!engine) return;
+  // Each scene has one so that either scene can be started first; the first one lives on.
+  if (Instance() != this) {
+    engine->Destroy(gameObject());
+    return;
+  }
+  engine->DontDestroyOnLoad(gameObject());
+  Invoke("CheckDependencies", kDependencyCheckDelay, [this] {
+    eng::Engine* e = gameObject().engine();
+    if (!e) return;
+    eng::Ref<AnalyticsInitialize> self = this;
+    eng::AnalyticsService::Of(*e).CheckDependencies([self](std::string_view status) {
+      AnalyticsInitialize* me = self.get();
+      if (!me) return;
+      me->dependencyStatus = std::string(status);
+      if (status == "Available") {
+        me->InitializeAnalytics();
+      } else {
+        eng::log::Error("Could not resolve all analytics dependencies: " + me->dependencyStatus);
+      }
+    });
+  });
 }
 
-void AnalyticsInitialize::Tutorial_1_Started() { eng::log::Debug("analytics: T_1_Started"); }
-void AnalyticsInitialize::Tutorial_2_Car_Entered() { eng::log::Debug("analytics: T_2_CarEntred"); }
-void AnalyticsInitialize::SF_Trip_CarStarted() { eng::log::Debug("analytics: SF_Trip_CarStarted"); }
-
-void AnalyticsInitialize::Tutorial_3_DrivingStarted() { eng::log::Debug("analytics: T_3_DrivingStarted"); }
-void AnalyticsInitialize::Tutorial_15_DrivingAfterMeat() { eng::log::Debug("analytics: T_15_DrivingAfterMeat"); }
-void AnalyticsInitialize::Tutorial_20_DrivingAfterEngineOil() {
-  eng::log::Debug("analytics: T_20_DrivingAfterEngineOil");
+void AnalyticsInitialize::InitializeAnalytics() {
+  eng::log::Debug("Enabling data collection.");
+  if (eng::Engine* e = gameObject().engine()) eng::AnalyticsService::Of(*e).SetCollectionEnabled(true);
+  Analytics_ReadyTo_Use = true;
 }
-void AnalyticsInitialize::Tutorial_25_DrivingAfterCoolant() { eng::log::Debug("analytics: T_25_DrivingAfterCoolant"); }
-void AnalyticsInitialize::Tutorial_Completed_DrivingStarted() {
-  eng::log::Debug("analytics: T_Completed_DrivingStarted");
+
+void AnalyticsInitialize::Send(std::string_view name) {
+  if (!Analytics_ReadyTo_Use) InitializeAnalytics();
+  if (eng::Engine* e = gameObject().engine()) eng::AnalyticsService::Of(*e).LogEvent(name);
+}
+
+#define TRAILMOOR_DEFINE_EVENT(op, name) \
+  void AnalyticsInitialize::op() { Send(name); }
+TRAILMOOR_ANALYTICS_EVENTS(TRAILMOOR_DEFINE_EVENT)
+#undef TRAILMOOR_DEFINE_EVENT
+
+void AnalyticsInitialize::SF_Trip_Patch_no_Entred(int no) { Send("SF_Trip_Patch_" + std::to_string(no) + "_Entred"); }
+void AnalyticsInitialize::SF_Trip_Night_no_Entred(int no) { Send("SF_Trip_Night_" + std::to_string(no) + "_Entred"); }
+
+void AnalyticsInitialize::Reflect(eng::Reflector<AnalyticsInitialize>& r) {
+  using A = AnalyticsInitialize;
+  r.field("dependencyStatus", &A::dependencyStatus)
+      .field("Analytics_ReadyTo_Use", &A::Analytics_ReadyTo_Use)
+      .field("Remote_Config", &A::Remote_Config)
+      .op("InitializeAnalytics", &A::InitializeAnalytics);
+#define TRAILMOOR_REFLECT_EVENT(fn, name) r.op(#fn, &A::fn);
+  TRAILMOOR_ANALYTICS_EVENTS(TRAILMOOR_REFLECT_EVENT)
+#undef TRAILMOOR_REFLECT_EVENT
+}
+
+void SendAnalyticsEvent(std::string_view name) {
+  eng::log::Debug(std::string("analytics: ").append(name));
+  struct Entry {
+    std::string_view op;
+    void (AnalyticsInitialize::*send)();
+  };
+#define TRAILMOOR_EVENT_ENTRY(fn, event) Entry{#fn, &AnalyticsInitialize::fn},
+  static constexpr Entry kOps[] = {TRAILMOOR_ANALYTICS_EVENTS(TRAILMOOR_EVENT_ENTRY)};
+#undef TRAILMOOR_EVENT_ENTRY
+  for (const Entry& e : kOps) {
+    if (e.op != name) continue;
+    if (AnalyticsInitialize* a = AnalyticsInitialize::Instance()) (a->*e.send)();
+    return;
+  }
+  if (AnalyticsEventManager* events = AnalyticsEventManager::Instance()) events->LogEvent(name);
 }

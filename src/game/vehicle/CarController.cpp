@@ -160,7 +160,7 @@ void CarController::Update() {
   if (fps && lm && fps->hitPoints < 1.f && !lm->isPlayerDead) {
     lm->isPlayerDead = true;
     const AdManager* ads = AdManager::Instance();
-    if (ads && ads->isRewardedVideoLoaded) {
+    if (ads && ads->isRewardedVideoLoaded()) {
       lm->conFigurePopupPanel(
           "Repair your car otherwise progress lost", nullptr, false, 0,
           [](int) {

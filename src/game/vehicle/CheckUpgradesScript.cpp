@@ -30,7 +30,7 @@ int Counter(const CarManager& cars, int kind) {
 
 void CheckUpgradesScript::OnEnable() {
   const AdManager* ads = AdManager::Instance();
-  if (ads && !ads->isRewardedVideoLoaded) PendingRewardedVideo::LoadRequest();
+  if (ads && !ads->isRewardedVideoLoaded()) PendingRewardedVideo::LoadRequest();
   checkingSystemForUpgrading();
 }
 

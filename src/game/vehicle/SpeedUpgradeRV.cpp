@@ -18,7 +18,9 @@ void SpeedUpgradeRV::OnEnable() {
 
 void SpeedUpgradeRV::OnDisable() {
   const AdManager* ads = AdManager::Instance();
-  if (ads && !ads->isRewardedVideoLoaded) PendingRewardedVideo::LoadRequest();
+  if (ads && !ads->isRewardedVideoLoaded()) PendingRewardedVideo::LoadRequest();
 }
 
-void SpeedUpgradeRV::ShowRewardedVideo() { PendingRewardedVideo::Show("an upgrade level"); }
+void SpeedUpgradeRV::ShowRewardedVideo() {
+  if (LevelManager* level = LevelManager::Instance()) level->ShowRewardedVideoForForUpgradingSpeed();
+}

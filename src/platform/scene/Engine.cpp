@@ -693,6 +693,16 @@ void Engine::Tick(double realDelta) {
   routineClock_.frame = clock_.frameCount;
   routineClock_.gameTime = clock_.time;
   routineClock_.realTime = clock_.unscaledTime;
+  if (frameHeld()) {
+    // The game stands still under the hold; game time does not move.
+    clock_.time -= scaled;
+    clock_.deltaTime = 0.f;
+    routineClock_.gameTime = clock_.time;
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Frame();
+    EndOfFrame();
+    inFrame_ = false;
+    return;
+  }
 
   RunStarts();
   const double fixedDt = clock_.fixedDeltaTime;

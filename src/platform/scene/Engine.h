@@ -15,6 +15,7 @@
 //   8. LateUpdate
 //   9. systems' frame work (drawing in the window)
 //  10. end of frame: queued destroys, then a pending scene load; the settings store's write-behind
+// While a FrameHold holds (a full-screen advert), only 1 (real time; game time stands), 9 and 10 run.
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +42,16 @@ class EngineSystem {
   virtual void Frame() {}
   // The scene is about to be replaced (objects are still alive).
   virtual void BeforeSceneUnload() {}
+};
+
+// Something that covers the whole screen and stops the game underneath, as a phone's full-screen
+// advert does. While it holds, a frame advances only the real clock and runs the systems' frame
+// work (drawing, and the holder itself) and the end of the frame: no fixed steps, updates, routines
+// or delayed calls, so real-time waits come due on the first frame after the hold.
+class FrameHold {
+ public:
+  virtual ~FrameHold() = default;
+  virtual bool Holding() const = 0;
 };
 
 struct FrameClock {
@@ -139,6 +150,9 @@ class Engine {
 
   // ---- time
   void Tick(double realDelta);
+  // At most one; null removes it. The holder must outlive its registration.
+  void SetFrameHold(FrameHold* hold) { hold_ = hold; }
+  bool frameHeld() const { return hold_ && hold_->Holding(); }
   FrameClock& clock() { return clock_; }
   const FrameClock& clock() const { return clock_; }
   RoutineScheduler& routines() { return *routines_; }
@@ -305,6 +319,7 @@ class Engine {
   bool paused_ = false;
   bool quit_ = false;
   bool listsDirty_ = false;
+  FrameHold* hold_ = nullptr;
 };
 
 // Conveniences for game code: the current engine's clock and objects.
