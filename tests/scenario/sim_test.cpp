@@ -178,14 +178,19 @@ TEST(Sim, SettingsSurviveTheRunAndQuitEndsIt) {
   EXPECT_EQ(r.out.substr(r.out.size() - 19), "4 passed, 0 failed\n") << Show(r);
 }
 
+// The trips of scenarios/ and the ones the window benchmarks time (bench/scenarios/): a benchmark
+// whose trip stopped doing what it says would time something else, or nothing.
 TEST(Sim, EveryScenarioFilePasses) {
-  const fs::path folder = fs::path(TRAILMOOR_SOURCE_DIR) / "scenarios";
   std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(folder)) {
-    if (e.path().extension() == ".scn") files.push_back(e.path());
+  for (const char* name : {"scenarios", "bench/scenarios"}) {
+    const fs::path folder = fs::path(TRAILMOOR_SOURCE_DIR) / name;
+    std::size_t found = 0;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      if (e.path().extension() == ".scn") files.push_back(e.path()), ++found;
+    }
+    ASSERT_GT(found, 0u) << "no scenario files in " << folder;
   }
   std::sort(files.begin(), files.end());
-  ASSERT_FALSE(files.empty()) << "no scenario files in " << folder;
   for (const auto& f : files) {
     SCOPED_TRACE(f.filename().string());
     TempDir dir;
