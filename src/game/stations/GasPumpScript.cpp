@@ -54,6 +54,8 @@ void GasPumpScript::OnEnable() {
     auto* fps = player ? player->GetComponent<eng::FirstPersonController>() : nullptr;
     eng::GameObject* first = fps && !fps->weaponOrder.empty() ? fps->weaponOrder.front().get() : nullptr;
     if (first && first->child(1)) handTransform = first->child(1);
+    // Without a weapon set the nozzle is held where the hand items are.
+    if (!handTransform && refs) handTransform = refs->PickUpObjects;
   }
   if (!currentCarPumpTransform) {
     if (RCCCarHandler* h = Handler()) currentCarPumpTransform = h->gasPumpPosition;

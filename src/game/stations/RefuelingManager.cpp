@@ -63,6 +63,7 @@ void RefuelingManager::Reflect(eng::Reflector<RefuelingManager>& r) {
       .field("accuracy", &M::accuracy)
       .field("fuelSoldEarned", &M::fuelSoldEarned)
       .field("totalEarned", &M::totalEarned)
+      .field("fuelButton", &M::fuelButton)
       .op("StartFueling", &M::StartFueling)
       .op("PressFueling", &M::PressFueling)
       .op("UnPressFueling", &M::UnPressFueling);

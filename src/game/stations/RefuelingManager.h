@@ -26,6 +26,7 @@ class RefuelingManager : public Singleton<RefuelingManager> {
   float fuelSoldEarned = 0.f;
   int totalEarned = 0;
   eng::Ref<eng::GameObject> carFuelCamera;
+  eng::Ref<eng::GameObject> fuelButton;  // the button held to pour (scene value)
   // The progress needle's angle in degrees, counter-clockwise; 88 is 0 litres and it keeps going
   // below 0 past the zero mark. Kept as a number so that reading it back never wraps at 360.
   float progressNeedleAngleZ = kZeroAngle;
