@@ -186,6 +186,8 @@ TEST_F(MeterTest, ASecondOrderBeforeTheResetIsIgnored) {
   Run(3.5);  // the player is on foot again, the reset is 2 s away
   ASSERT_TRUE(meter->refuelingMode);
   meter->StartFueling(15.f);
+  EXPECT_FLOAT_EQ(meter->fuelOrdered, 20.f) << "the running order stands";
+  EXPECT_FALSE(meter->workAble);
   Run(3.0);
   EXPECT_FALSE(meter->refuelingMode);
   EXPECT_FLOAT_EQ(meter->fuelOrdered, 0.f);

@@ -286,8 +286,6 @@ TEST_F(Station, TheFillerDoesNothingUntilTheDialHasReset) {
 TEST_F(Station, AFlightToWhereTheNozzleIsLandsAtOnce) {
   pump().handTransform = pump().actualTransform;
   pump().PickUpItem();
-  engine().Tick(kFrame);
-  engine().Tick(kFrame);
   GameObject* nozzle = pump().pumpHandle.get();
   EXPECT_FALSE(pump().isFlying());
   EXPECT_EQ(nozzle->parent(), pump().actualTransform.get());
