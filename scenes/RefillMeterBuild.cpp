@@ -21,14 +21,15 @@ constexpr glm::vec4 kTargetColor{0.2f, 0.85f, 0.3f, 1.f};
 void BuildRefillMeter(eng::GameObject& panels, UIManager& ui, RefuelingManager& meter) {
   using namespace ui;
   eng::GameObject& panel = Panel(panels, "RefillMeterPanel", "");
-  panel.GetComponent<eng::Image>()->color = {0.f, 0.f, 0.f, 0.35f};  // the filler stays in view behind
+  // Dark enough that the strips under it do not read through, light enough to show the filler.
+  panel.GetComponent<eng::Image>()->color = {0.f, 0.f, 0.f, 0.8f};
 
   eng::GameObject& dial = Element(panel, "Dial", {-260.f, 40.f}, {kDial, kDial});
   AddImage(dial, {0.08f, 0.09f, 0.1f, 0.92f}, "circle");
   // Tick marks every 10 litres from 0 (at 88 degrees) clockwise.
   for (int litres = 0; litres <= 60; litres += 10) {
     const float angle = RefuelingManager::kZeroAngle - 2.2f * static_cast<float>(litres);
-    const float rad = glm::radians(angle + 90.f);
+    const float rad = glm::radians(angle);
     const glm::vec2 at = glm::vec2(std::cos(rad), std::sin(rad)) * (kDial * 0.5f - 50.f);
     Label(dial, "Mark" + std::to_string(litres), std::to_string(litres), at, {80.f, 44.f}, kCenter, 30.f);
   }
