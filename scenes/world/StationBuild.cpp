@@ -10,6 +10,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "stations/GasPumpScript.h"
 #include "stations/RefuelingManager.h"
+#include "survival/AimReadOut.h"
 #include "survival/Pickable.h"
 #include "survival/PickupObjectBehaviour.h"
 #include "vehicle/CarController.h"
@@ -123,6 +124,7 @@ void BuildCarFillers(CarController& controller) {
 void BuildHandCans(GameObject& root, ReferenceManager& refs) {
   GameObject* hand = refs.PickUpObjects.get();
   if (!hand) return;
+  Child(root, "AimReadOut").AddComponent<AimReadOut>();
   GameObject& templates = Child(root, "ThrownCanTemplates");
   templates.SetActive(false);
   for (std::size_t i = 0; i < 3; ++i) {
