@@ -13,6 +13,7 @@
 #include "foundation/ReferenceManager.h"
 #include "foundation/UIManager.h"
 #include "gameplay/LevelManager.h"
+#include "platform/character/FirstPersonController.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Text.h"
@@ -355,6 +356,40 @@ TEST_F(Station, ReadOutsOfCansAndLids) {
   EXPECT_EQ(handler().LidReadOut("WaterLid"), "Coolant\n1.5 / 2L");
   EXPECT_EQ(handler().LidReadOut("EngineoilLid"), "Car Engine Oil\n2.0 / 4L");
   EXPECT_EQ(handler().LidReadOut("Bonnet"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The hunger warning: on foot its own pop-up, while driving the fluid warning's pop-up carries it,
+// and once fed the driving pop-up's size is put back and the alert cleared.
+TEST_F(Station, TheHungerWarningOnFootWhileDrivingAndWhenFed) {
+  auto* fps = ReferenceManager::Instance()->FpsPlayer->GetComponent<eng::FirstPersonController>();
+  GameObject* driving = ReferenceManager::Instance()->drivingControlsCanvas.get();
+  auto textOf = [](const eng::Ref<GameObject>& go) { return go->GetComponent<eng::Text>(); };
+  const float usualSize = textOf(ui().lubricantTextPopUp)->fontSize;
+
+  fps->hungerPoints = 15.f;
+  driving->SetActive(false);
+  Run(0.3);
+  EXPECT_TRUE(ui().HungerTextPopUp->activeSelf());
+  EXPECT_EQ(textOf(ui().HungerTextPopUp)->text, "HUNGER IS GETTING DOWN SO HUNT ANIMALS");
+  EXPECT_FALSE(ui().lubricantTextPopUp->activeSelf());
+  EXPECT_TRUE(car()._lubAlert);
+
+  car()._lubAlert = false;
+  driving->SetActive(true);
+  Run(0.3);
+  EXPECT_FALSE(ui().HungerTextPopUp->activeSelf());
+  EXPECT_TRUE(ui().lubricantTextPopUp->activeSelf());
+  EXPECT_EQ(textOf(ui().lubricantTextPopUp)->text, "HUNGER IS GETTING DOWN SO HUNT ANIMALS");
+  EXPECT_FLOAT_EQ(textOf(ui().lubricantTextPopUp)->fontSize, 40.f);
+
+  fps->hungerPoints = 60.f;
+  Run(0.3);
+  EXPECT_FALSE(car()._lubAlert);
+  EXPECT_FLOAT_EQ(textOf(ui().lubricantTextPopUp)->fontSize, usualSize);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "foundation/UIManager.h"
 #include "frontend/SoundManager.h"
 #include "gameplay/LevelManager.h"
+#include "platform/character/FirstPersonController.h"
 #include "platform/log/Log.h"
+#include "platform/ui/Text.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
 #include "platform/vehicle/VehicleController.h"
@@ -90,8 +92,54 @@ void RCCCarHandler::OnEnable() {
 }
 
 void RCCCarHandler::Start() {
+  StartRoutine(Hunger_Strike_Ui_Show());
   if (AllAudioSources) return;
   if (auto* vehicle = gameObject().GetComponent<eng::VehicleController>()) AllAudioSources = vehicle->allAudioSources;
+}
+
+eng::Routine RCCCarHandler::Hunger_Strike_Ui_Show() {
+  static constexpr const char* kHungry = "HUNGER IS GETTING DOWN SO HUNT ANIMALS";
+  constexpr float kHungerFontSize = 40.f;
+  auto textOf = [](const eng::Ref<eng::GameObject>& go) { return go ? go->GetComponent<eng::Text>() : nullptr; };
+  while (true) {
+    co_await eng::Wait(0.1f);
+    ReferenceManager* refs = ReferenceManager::Instance();
+    UIManager* ui = UIManager::Instance();
+    CarController* c = car();
+    eng::GameObject* player = refs ? refs->FpsPlayer.get() : nullptr;
+    auto* fps = player ? player->GetComponent<eng::FirstPersonController>() : nullptr;
+    if (!ui || !c || !fps) continue;
+    const float hunger = fps->hungerPoints;
+    const bool driving = refs->drivingControlsCanvas && refs->drivingControlsCanvas->activeInHierarchy();
+    eng::Text* lubricant = textOf(ui->lubricantTextPopUp);
+    if (lubricant && lubricantFontSize_ <= 0.f) lubricantFontSize_ = lubricant->fontSize;
+    if (hunger < 20.f && driving && !c->_lubAlert) {
+      SetShown(ui->HungerTextPopUp, false);
+      c->_lubAlert = true;
+      SetShown(ui->lubricantTextPopUp, true);
+      if (lubricant) {
+        lubricant->fontSize = kHungerFontSize;
+        lubricant->text = kHungry;
+      }
+      oneTime = false;
+    } else if (hunger < 20.f && !driving) {
+      SetShown(ui->HungerTextPopUp, true);
+      if (eng::Text* t = textOf(ui->HungerTextPopUp)) {
+        t->fontSize = kHungerFontSize;
+        if (t->text != kHungry) t->text = kHungry;
+      }
+      SetShown(ui->lubricantTextPopUp, false);
+      c->_lubAlert = true;
+      oneTime = false;
+    } else if (hunger > 20.f && c->_lubAlert && driving && !oneTime) {
+      oneTime = true;
+      if (lubricant) lubricant->fontSize = lubricantFontSize_;
+      SetShown(ui->HungerTextPopUp, false);
+      c->_lubAlert = false;
+    } else if (hunger > 20.f) {
+      SetShown(ui->HungerTextPopUp, false);
+    }
+  }
 }
 
 void RCCCarHandler::closeOpenedDoor() {

@@ -38,7 +38,8 @@ class RCCCarHandler : public eng::Component {
   bool oneTime = false;
 
   void OnEnable() override;
-  // Takes the car's sound root from the vehicle package when the scene did not set it.
+  // Takes the car's sound root from the vehicle package when the scene did not set it, and starts
+  // the hunger warning.
   void Start() override;
 
   // Closes every open door (the player is getting in).
@@ -92,6 +93,8 @@ class RCCCarHandler : public eng::Component {
   eng::Routine startEngineFillBar(eng::Ref<eng::Image> bar);
   eng::Routine Gasoline_Filled();
   eng::Routine AfterLidPour();
+  eng::Routine Hunger_Strike_Ui_Show();
+  float lubricantFontSize_ = 0.f;  // the warning's own size, put back when the hunger warning ends
   void SetOnFoot(bool on);
   CarController* car() const;
 
