@@ -20,6 +20,8 @@
 #include "stations/GasPumpScript.h"
 #include "stations/RefuelingManager.h"
 #include "survival/Pickable.h"
+#include "tutorial/InstructionManager.h"
+#include "tutorial/TutorialsManager.h"
 #include "survival/PickupObjectBehaviour.h"
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
@@ -390,6 +392,34 @@ TEST_F(Station, TheHungerWarningOnFootWhileDrivingAndWhenFed) {
   Run(0.3);
   EXPECT_FALSE(car()._lubAlert);
   EXPECT_FLOAT_EQ(textOf(ui().lubricantTextPopUp)->fontSize, usualSize);
+}
+
+}  // namespace
+
+namespace {
+
+// In the station lesson the nozzle's steps move the lesson on; the return marks the lesson's
+// refuelling done for the exit trigger and for the next start.
+TEST_F(Station, TheLessonsNozzleStepsMoveTheLessonOn) {
+  Prefs::Set(PrefKeys::Gas_StationTutorial, 0);
+  auto* lesson = TutorialsManager::Instance();
+  ASSERT_NE(lesson, nullptr);
+  lesson->picked_PumpHandle = true;
+  lesson->restrictPlayerMovement = true;
+  TakeNozzle();
+  EXPECT_TRUE(lesson->AfterPickingHandle);
+  EXPECT_FALSE(lesson->restrictPlayerMovement);
+  EXPECT_EQ(pump().gameObject().tag, "Untagged") << "the lesson's pump is used once";
+  EXPECT_EQ(InstructionManager::Instance()->curIndex, 20);
+  EXPECT_FALSE(lesson->fuelUp);
+  handler().FuelingStart();
+  FillUntilSettled();
+  Run(4.0);
+  EXPECT_TRUE(lesson->fuelUp);
+  EXPECT_FALSE(lesson->AfterPickingHandle);
+  EXPECT_EQ(Prefs::Get(PrefKeys::GasHasBeenFilled), 1);
+  EXPECT_EQ(handler().openableDoor[2]->gameObject().tag, "Usable");
+  EXPECT_EQ(InstructionManager::Instance()->curIndex, 28);
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 #include "platform/character/FirstPersonController.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Engine.h"
+#include "platform/physics/BoxCollider.h"
+#include "stations/StationLinks.h"
 #include "tutorial/InstructionManager.h"
+#include "tutorial/TutorialsManager.h"
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
 #include "vehicle/RCCCarHandler.h"
@@ -77,6 +80,37 @@ eng::Routine GasPumpScript::AddGlowOnThePump() {
     }
   }
 }
+
+namespace {
+
+// The station lesson's nozzle step is running.
+TutorialsManager* NozzleLesson() {
+  TutorialsManager* tm = TutorialsManager::Instance();
+  return tm && tm->picked_PumpHandle && Prefs::Get(PrefKeys::Gas_StationTutorial) == 0 ? tm : nullptr;
+}
+
+void Instruct(int k) {
+  if (InstructionManager* im = InstructionManager::Instance()) {
+    im->ShowSimpleInstrucion(k);
+    im->curIndex = k;
+  }
+}
+
+// The player may look round and walk again.
+void FreePlayer() {
+  ReferenceManager* refs = ReferenceManager::Instance();
+  eng::GameObject* player = refs ? refs->FpsPlayer.get() : nullptr;
+  if (auto* fps = player ? player->GetComponent<eng::FirstPersonController>() : nullptr) {
+    fps->canLook = true;
+    fps->canWalk = true;
+  }
+}
+
+void Tag(const eng::Ref<eng::GameObject>& go, const char* tag) {
+  if (eng::GameObject* g = go.get()) g->tag = tag;
+}
+
+}  // namespace
 
 float GasPumpScript::CurveAt(float f) const {
   if (newCurve.empty()) return 0.f;
@@ -151,6 +185,18 @@ void GasPumpScript::GrabPump() {
     Fly(actualTransform, handTransform, Dest::Hand);
     SetNozzleLayer(kGunLayer);
     SetCorkGlow(true);
+    if (TutorialsManager* tm = NozzleLesson()) {
+      gameObject().tag = "Untagged";
+      Instruct(20);
+      if (ReferenceManager* refs = ReferenceManager::Instance()) refs->rotationDone = true;
+      stations::SetShown(tm->Green_Light, true);
+      stations::SetShown(GreenLight, false);
+      tm->inGasStation = false;
+      tm->restrictPlayerMovement = false;
+      tm->AfterPickingHandle = true;
+      FreePlayer();
+      eng::log::Debug("Analytics: T_5_PickedNozzle");
+    }
   } else {
     SetNozzleGlow(true);
     if (eng::GameObject* nozzle = pumpHandle.get(); nozzle && actualTransform) {
@@ -171,11 +217,14 @@ void GasPumpScript::PutInCurrentCar() {
   startTime = Now();
   fractionOfJourney = 0.f;
   SetCollidersEnabled(false);
-  puttingInCar = true;
-  if (InstructionManager* im = InstructionManager::Instance()) {
-    im->ShowSimpleInstrucion(30);
-    im->curIndex = 30;
+  if (TutorialsManager* tm = NozzleLesson()) {
+    SetCorkGlow(false);
+    tm->forGasSTation = false;
+    stations::SetShown(tm->Green_Light, false);
+    for (const auto& c : Gas_Station_Colliders) stations::SetShown(c, false);
   }
+  puttingInCar = true;
+  Instruct(30);
   SetNozzleGlow(false);
   Fly(handTransform, currentCarPumpTransform, Dest::Car);
 }
@@ -186,6 +235,27 @@ void GasPumpScript::BackFromCarToPump() {
   StartRoutine(WholeProcess());
   SetNozzleGlow(true);
   SetCorkGlow(false);
+  TutorialsManager* tm = NozzleLesson();
+  if (!tm) return;
+  stations::SetShown(Arrows, true);
+  tm->fuelUp = true;
+  Tag(tm->GasolinePoint, "Untagged");
+  Tag(tm->Door, "Usable");
+  if (RCCCarHandler* h = Handler(); h && h->openableDoor.size() > 2 && h->openableDoor[2]) {
+    h->openableDoor[2]->gameObject().tag = "Usable";
+  }
+  if (ReferenceManager* refs = ReferenceManager::Instance()) refs->setPosition_Rotation_InTutorial = true;
+  // The next start treats the station lesson as done.
+  Prefs::Set(PrefKeys::GasHasBeenFilled, 1);
+  Instruct(28);
+  if (auto* box = gameObject().GetComponent<eng::BoxCollider>()) {
+    box->SetCenter({-0.34f, box->center().y, box->center().z});
+    box->SetSize({4.57f, 1.7f, 1.f});
+  }
+  tm->AfterPickingHandle = false;
+  FreePlayer();
+  eng::log::Debug("Analytics: T_7_FuelingCompleted");
+  Invoke("GasStationFuelFilled_T", 0.5f, [] { eng::log::Debug("Analytics: SF_T_GasStation_Filled"); });
 }
 
 eng::Routine GasPumpScript::WholeProcess() {

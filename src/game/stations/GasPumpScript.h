@@ -1,7 +1,8 @@
 #pragma once
 // A station pump: the player on foot takes its nozzle into the hand, carries it to the car's
 // filler (the car handler then starts the refuelling dial) and the nozzle flies back to the pump
-// when the dial is done. Every move of the nozzle is a flight along an arc.
+// when the dial is done. Every move of the nozzle is a flight along an arc. During the station
+// lesson the same steps move the lesson on (instructions, markers, the doors it opens).
 #include <vector>
 
 #include "platform/character/IUsable.h"
@@ -19,7 +20,8 @@ class GasPumpScript : public eng::Component, public eng::IUsable {
   eng::Ref<eng::GameObject> handTransform;            // the point in the player's hand
   eng::Ref<eng::GameObject> currentCarPumpTransform;  // the nozzle seat at the car's filler
   eng::Ref<eng::GameObject> pumpHandle;               // the nozzle that flies (with a glow component)
-  eng::Ref<eng::GameObject> Arrows, GreenLight;
+  eng::Ref<eng::GameObject> Arrows, GreenLight;  // the lesson's arrows after fuelling, the pump's green marker
+  std::vector<eng::Ref<eng::GameObject>> Gas_Station_Colliders;  // lesson triggers, off once the nozzle is in
   bool grabbed = false;
   std::vector<eng::Ref<eng::Collider>> capsuleColliders;  // nozzle and hose, off while carried
   // Height of the arc over the flight fraction 0..1, as evenly spaced samples.
