@@ -101,7 +101,7 @@ void BuildCarFillers(CarController& controller) {
   bayCam.AddComponent<eng::Camera>().depth = 2.f;
   for (int i : {0, 1}) {
     const CanKind& k = kCans[i];
-    GameObject& visual = Child(bayCam, std::string(k.name) + "Pouring", {i == 0 ? 0.3f : -0.3f, -1.1f, 0.9f});
+    GameObject& visual = Child(bayCam, std::string(k.name) + "Pouring", {i == 0 ? 0.25f : -0.25f, -0.25f, 1.1f});
     Model(visual, k.mesh, k.scale, k.color);
     visual.SetActive(false);
   }
