@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "economy/EconomyManager.h"
 #include "economy/ShopManager.h"
 #include "foundation/PrefKeys.h"
 #include "foundation/Prefs.h"
@@ -26,6 +27,7 @@ class MeterTest : public ::testing::Test {
     store = eng::SettingsStore::InMemory();
     engine = std::make_unique<eng::Engine>();
     engine->SetSettings(store.get());
+    engine->CreateObject("Economy").AddComponent<EconomyManager>();
     shop = &engine->CreateObject("Shop").AddComponent<ShopManager>();
     shop->maintenanceItems.resize(3);
     shop->maintenanceItems[2].itemPrice = 25;
@@ -209,6 +211,7 @@ TEST(MeterFrameRate, TheSameHoldsGiveTheSameResultAtThirtySixtyAndOneHundredTwen
     auto store = eng::SettingsStore::InMemory();
     auto engine = std::make_unique<eng::Engine>();
     engine->SetSettings(store.get());
+    engine->CreateObject("Economy").AddComponent<EconomyManager>();
     auto& shop = engine->CreateObject("Shop").AddComponent<ShopManager>();
     shop.maintenanceItems.resize(3);
     shop.maintenanceItems[2].itemPrice = 25;

@@ -2,9 +2,8 @@
 
 #include <string>
 
+#include "economy/EconomyManager.h"
 #include "economy/ShopManager.h"
-#include "foundation/PrefKeys.h"
-#include "foundation/Prefs.h"
 #include "platform/log/Log.h"
 #include "quests/QuestsManager.h"
 
@@ -15,17 +14,30 @@ namespace {
 constexpr int kDefaultGasolinePrice = 25;
 }  // namespace
 
-// Cash and XP go straight to their keys here; the economy manager's counters read the same keys.
-void ChargeCash(int cash) { Prefs::Set(PrefKeys::totalCash, Prefs::Get(PrefKeys::totalCash) - cash); }
+// The bill: a plain cash change, without the floating label.
+void ChargeCash(int cash) {
+  if (EconomyManager* economy = EconomyManager::Instance()) {
+    economy->AddCash(-cash);
+  } else {
+    eng::log::Error("Pump bill of " + std::to_string(cash) + " not charged: the scene has no EconomyManager");
+  }
+}
 
-void RewardXp(int xp) { Prefs::Set(PrefKeys::currentXPs, Prefs::Get(PrefKeys::currentXPs) + xp); }
+// With its "+" label, as every reward.
+void RewardXp(int xp) {
+  if (EconomyManager* economy = EconomyManager::Instance()) {
+    economy->AddAmount(0, xp, false, false);
+  } else {
+    eng::log::Error("Reward of " + std::to_string(xp) + " XP not paid: the scene has no EconomyManager");
+  }
+}
 
 bool CompleteQuestIfRunning(int questIndex) {
   QuestsManager* quests = QuestsManager::Instance();
   if (!quests || questIndex < 0 || static_cast<std::size_t>(questIndex) >= quests->Quests.size()) return false;
-  QuestStatus& status = quests->Quests[static_cast<std::size_t>(questIndex)].questStatus;
+  const QuestStatus& status = quests->Quests[static_cast<std::size_t>(questIndex)].questStatus;
   if (!status.isActive || status.isCompleted) return false;
-  status.isCompleted = true;
+  quests->QuestCompleted();  // marks it done, shows the panel and pays the quest's reward once
   return true;
 }
 
