@@ -27,6 +27,7 @@
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/SmokeScene.h"
 #include "platform/log/Log.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/Engine.h"
 
 extern char** environ;
@@ -60,6 +61,41 @@ void BM_DrivingFrame1280x720(benchmark::State& state) {
   state.counters["msaa"] = app->window().msaaSamples();
 }
 BENCHMARK(BM_DrivingFrame1280x720)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The glow highlight's share of a frame: the smoke scene's driving frame with no object glowing
+// (arg 0) and with six small objects glowing at once, as many as the game marks at a time (a
+// pump's nozzle, the fuel cork, two lids, the driver's door, a can on the ground).
+void BM_GlowFrame1280x720(benchmark::State& state) {
+  eng::log::SetEchoToStderr(false);
+  eng::Engine engine;
+  eng::RegisterSmokeScene(engine);
+  eng::DesktopOptions o;
+  o.window.width = 1280;
+  o.window.height = 720;
+  o.window.vsync = false;
+  o.audio = false;
+  o.fpsLimit = 0;
+  auto app = eng::DesktopApp::Create(engine, o);
+  if (!app) {
+    state.SkipWithError("no window: run under Xvfb with DISPLAY set");
+    return;
+  }
+  engine.LoadScene(eng::kSmokeSceneIndex);
+  engine.Tick(1.0 / 60.0);
+  // Small things like the game's usable ones; the terrain or the road never glow.
+  const char* usable[] = {"Jerrycan", "Attendant", "Deer", "Tent", "Hiker", "Traffic"};
+  int glowing = 0;
+  for (eng::MeshRenderer* r : engine.FindObjectsOfType<eng::MeshRenderer>()) {
+    const std::string& name = r->gameObject().name;
+    const bool small = std::find(std::begin(usable), std::end(usable), name) != std::end(usable);
+    r->SetGlow(small && glowing < state.range(0));
+    if (r->hasGlow()) ++glowing;
+  }
+  for (int i = 0; i < 30; ++i) engine.Tick(1.0 / 60.0);
+  for (auto _ : state) engine.Tick(1.0 / 60.0);
+  state.counters["glowing"] = glowing;
+}
+BENCHMARK(BM_GlowFrame1280x720)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::filesystem::path GameBinary() {
   std::error_code ec;

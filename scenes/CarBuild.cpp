@@ -148,10 +148,10 @@ void BuildCarParts(GameObject& root, CarController& controller, GameObject& carC
   bonnet.isCarTrunk = true;
   for (DoorOpen* d : {&passenger, &boot, &driver, &bonnet}) handler.openableDoor.emplace_back(d);
 
-  GameObject& fuelCork = Lid(car, "FuelCork", {-0.92f, 0.2f, -1.4f}, {0.1f, 0.2f, 0.2f});
-  fuelCork.AddComponent<DoorOpen>().isCarCrok = true;
-  GameObject& waterLid = Lid(car, "WaterLid", {0.3f, 0.47f, 1.6f}, {0.15f, 0.06f, 0.15f});
-  GameObject& oilLid = Lid(car, "EngineOilLid", {-0.3f, 0.47f, 1.6f}, {0.15f, 0.06f, 0.15f});
+  // The fillers; their use, glow and close-up cameras: scenes/world/StationBuild.cpp.
+  handler.fuelCork = &Lid(car, "FuelCork", {-0.92f, 0.2f, -1.4f}, {0.1f, 0.2f, 0.2f});
+  handler.coolantCork = &Lid(car, "WaterLid", {0.3f, 0.47f, 1.6f}, {0.15f, 0.06f, 0.15f});
+  handler.engineOilCork = &Lid(car, "EngineoilLid", {-0.3f, 0.47f, 1.6f}, {0.15f, 0.06f, 0.15f});
 
   // The glow that tells the player the driver's door is next.
   auto& glow = driver.gameObject().AddComponent<GlowingMaterial_Setting>();
@@ -218,9 +218,9 @@ void BuildCarParts(GameObject& root, CarController& controller, GameObject& carC
   tutorial.frontBonnet = &bonnet.gameObject();
   tutorial.bonnet = &bonnet.gameObject();
   tutorial.Door = &driver.gameObject();
-  tutorial.WaterLid = &waterLid;
-  tutorial.EngineOilLid = &oilLid;
-  tutorial.GasolinePoint = &fuelCork;
+  tutorial.WaterLid = handler.coolantCork;
+  tutorial.EngineOilLid = handler.engineOilCork;
+  tutorial.GasolinePoint = handler.fuelCork;
   tutorial.bootspace = &boot.gameObject();
 }
 

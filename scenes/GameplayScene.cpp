@@ -24,6 +24,9 @@
 #include "scenes/ServicesBuild.h"
 #include "scenes/UiBuild.h"
 #include "scenes/world/RoadBuild.h"
+#include "scenes/world/StationBuild.h"
+#include "scenes/RefillMeterBuild.h"
+#include "stations/RefuelingManager.h"
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
 
@@ -213,12 +216,7 @@ void BuildPanels(const ui::UiLayers& layers, const GameplayValues& values, Gamep
 
   BuildPopUp(*layers.popUps, ui);
 
-  GameObject& meter = Panel(panels, "RefillMeterPanel", "");
-  GameObject& dial = Element(meter, "Dial", {0.f, 60.f}, {520.f, 520.f});
-  AddImage(dial, kWhite, "dial");
-  Element(dial, "Needle", {0.f, 0.f}, {20.f, 240.f});
-  Button(meter, "FuelButton", "HOLD", {0.f, -330.f}, {300.f, 130.f});
-  ui.refillMeterPanel = &meter;
+  if (RefuelingManager* meter = RefuelingManager::Instance()) BuildRefillMeter(panels, ui, *meter);
 
   ui.tutorialUIPanel = &Stretched(panels, "TutorialUIPanel");
   ui.tutorialUIPanel->SetActive(false);
@@ -261,6 +259,9 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   BuildPlayer(root, refs);
   s.playerCar = &BuildCar(root, refs, values.car);
   s.carManager->playerCar = s.playerCar;
+  BuildCarFillers(*s.playerCar);
+  BuildHandCans(root, refs);
+  BuildRefuelingManager(*s.managers);
   BuildWorld(root, refs);
   BuildDayAndNight(s);
   // The endless road: four recycled chunks; a bad value is reported by name and leaves the road out.

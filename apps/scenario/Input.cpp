@@ -32,8 +32,8 @@ std::string Metres(float m) {
 
 // An object field of the scene's ReferenceManager, or null when the scene has none (test scenes,
 // the main menu) or the field is empty.
-eng::GameObject* SceneReference(Runner& runner, const char* field) {
-  const eng::TypeInfo* type = eng::TypeInfo::Find("ReferenceManager");
+eng::GameObject* SceneReference(Runner& runner, const char* field, const char* typeName = "ReferenceManager") {
+  const eng::TypeInfo* type = eng::TypeInfo::Find(typeName);
   const eng::FieldInfo* f = type ? type->field(field) : nullptr;
   eng::Component* refs = type ? runner.host().engine().FindComponent(*type) : nullptr;
   if (!f || !refs) return nullptr;
@@ -59,6 +59,7 @@ eng::GameObject* ButtonOfPanel(eng::GameObject& panel, DriveKey key) {
       case DriveKey::Brake: slot = &buttons->brakeButton; break;
       case DriveKey::Left: slot = &buttons->leftButton; break;
       case DriveKey::Right: slot = &buttons->rightButton; break;
+      case DriveKey::Fuel: return nullptr;
     }
     if (eng::DriveButton* b = slot->get()) return &b->gameObject();
   }
@@ -148,6 +149,7 @@ std::optional<DriveKey> DriveKeyFromWord(std::string_view word) {
   if (word == "brake") return DriveKey::Brake;
   if (word == "left") return DriveKey::Left;
   if (word == "right") return DriveKey::Right;
+  if (word == "fuel") return DriveKey::Fuel;
   return std::nullopt;
 }
 
@@ -157,11 +159,16 @@ std::string_view DriveKeyObjectName(DriveKey key) {
     case DriveKey::Brake: return eng::controls::kBrake;
     case DriveKey::Left: return eng::controls::kLeft;
     case DriveKey::Right: return eng::controls::kRight;
+    case DriveKey::Fuel: return "FuelButton";
   }
   return {};
 }
 
 eng::GameObject& FindDriveButton(Runner& runner, DriveKey key) {
+  if (key == DriveKey::Fuel) {
+    if (eng::GameObject* b = SceneReference(runner, "fuelButton", "RefuelingManager")) return *b;
+    throw RunError("the scene has no refuelling dial's fuel button");
+  }
   // The game's two layouts first (manual, then automatic), then any other panel in the scene.
   std::vector<eng::GameObject*> panels;
   for (const char* field : {"drivingControlsCanvas", "autoDriveControlsCanvas"}) {

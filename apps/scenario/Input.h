@@ -18,8 +18,8 @@ namespace scenario {
 class Runner;
 
 // The four on-screen driving buttons, by the names the scripts use.
-enum class DriveKey { Gas, Brake, Left, Right };
-std::optional<DriveKey> DriveKeyFromWord(std::string_view word);  // "gas", "brake", "left", "right"
+enum class DriveKey { Gas, Brake, Left, Right, Fuel };  // Fuel: the refuelling dial's button
+std::optional<DriveKey> DriveKeyFromWord(std::string_view word);  // "gas", "brake", "left", "right", "fuel"
 std::string_view DriveKeyObjectName(DriveKey key);                // "Gas", "Brake", "Left", "Right"
 
 // The button object of the active driving-controls panel (when no panel is shown, the first panel

@@ -1,4 +1,5 @@
 #include "scenes/world/RoadBuild.h"
+#include "scenes/world/StationBuild.h"
 
 #include <algorithm>
 #include <cmath>
@@ -291,6 +292,7 @@ void GasStation(GameObject& patch, const RoadValues& v) {
   for (int i = 0; i < 2; ++i) {
     GameObject& pump = Child(station, "Pump_" + std::to_string(i), {i == 0 ? -1.8f : 1.8f, 0.f, 0.f});
     Collider(pump, {0.8f, 1.5f, 0.55f}, {0.f, 0.75f, 0.f});
+    FitPump(pump);  // scenes/world/StationBuild.cpp
   }
   // The forecourt gate across the drive from the road.
   Gate(station, "Gate", {-6.f, 0.f, 8.f}, 10.f, v);

@@ -1,7 +1,90 @@
 #include "vehicle/RCCCarHandler.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "foundation/PrefKeys.h"
+#include "foundation/Prefs.h"
+#include "foundation/ReferenceManager.h"
+#include "foundation/UIManager.h"
+#include "frontend/SoundManager.h"
+#include "gameplay/LevelManager.h"
+#include "platform/character/FirstPersonController.h"
+#include "platform/log/Log.h"
+#include "platform/ui/Text.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Engine.h"
 #include "platform/vehicle/VehicleController.h"
+#include "quests/QuestRecords.h"
+#include "stations/GasPumpScript.h"
+#include "stations/RefuelingManager.h"
+#include "stations/StationLinks.h"
+#include "survival/PickupObjectBehaviour.h"
+#include "tutorial/InstructionManager.h"
 #include "vehicle/CarBootSpace.h"
+#include "vehicle/CarController.h"
+#include "vehicle/CarManager.h"
+#include "world/GlowingMaterial_Setting.h"
+
+using stations::SetShown;
+
+namespace {
+
+void Glow(const eng::Ref<eng::GameObject>& go, bool on) {
+  eng::GameObject* g = go.get();
+  auto* glow = g ? g->GetComponent<GlowingMaterial_Setting>() : nullptr;
+  if (!glow) return;
+  if (on) {
+    glow->Add_Glowing();
+  } else {
+    glow->Remove_Glowing();
+  }
+}
+
+void ShowChild(const eng::Ref<eng::GameObject>& parent, std::size_t i, bool on) {
+  eng::GameObject* p = parent.get();
+  if (eng::GameObject* c = p ? p->child(i) : nullptr) c->SetActive(on);
+}
+
+void PlaySource(const eng::Ref<eng::AudioSource>& s, bool on) {
+  if (eng::AudioSource* src = s.get()) {
+    if (on) {
+      src->Play();
+    } else {
+      src->Stop();
+    }
+  }
+}
+
+std::string OneDecimal(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
+  return buf;
+}
+
+void DoorGlow() {
+  if (CarManager* cars = CarManager::Instance(); cars && cars->Door_Highlighter) cars->Door_Highlighter->Add_Glowing();
+}
+
+}  // namespace
+
+// The two lids pour by one procedure; these are its differences.
+struct RCCCarHandler::Fluid {
+  bool coolant;
+  const char* noCan;
+  const char* tankFull;
+  bool tankFullStore;
+  const char* canEmpty;
+  float unitsPerLitre;
+};
+
+namespace {
+constexpr float kOilUnitsPerLitre = 12.5f;
+constexpr float kCoolantUnitsPerLitre = 20.f;
+}  // namespace
+
+CarController* RCCCarHandler::car() const { return gameObject().GetComponent<CarController>(); }
 
 void RCCCarHandler::OnEnable() {
   atRefuelingPoint = false;
@@ -9,8 +92,54 @@ void RCCCarHandler::OnEnable() {
 }
 
 void RCCCarHandler::Start() {
+  StartRoutine(Hunger_Strike_Ui_Show());
   if (AllAudioSources) return;
-  if (auto* car = gameObject().GetComponent<eng::VehicleController>()) AllAudioSources = car->allAudioSources;
+  if (auto* vehicle = gameObject().GetComponent<eng::VehicleController>()) AllAudioSources = vehicle->allAudioSources;
+}
+
+eng::Routine RCCCarHandler::Hunger_Strike_Ui_Show() {
+  static constexpr const char* kHungry = "HUNGER IS GETTING DOWN SO HUNT ANIMALS";
+  constexpr float kHungerFontSize = 40.f;
+  auto textOf = [](const eng::Ref<eng::GameObject>& go) { return go ? go->GetComponent<eng::Text>() : nullptr; };
+  while (true) {
+    co_await eng::Wait(0.1f);
+    ReferenceManager* refs = ReferenceManager::Instance();
+    UIManager* ui = UIManager::Instance();
+    CarController* c = car();
+    eng::GameObject* player = refs ? refs->FpsPlayer.get() : nullptr;
+    auto* fps = player ? player->GetComponent<eng::FirstPersonController>() : nullptr;
+    if (!ui || !c || !fps) continue;
+    const float hunger = fps->hungerPoints;
+    const bool driving = refs->drivingControlsCanvas && refs->drivingControlsCanvas->activeInHierarchy();
+    eng::Text* lubricant = textOf(ui->lubricantTextPopUp);
+    if (lubricant && lubricantFontSize_ <= 0.f) lubricantFontSize_ = lubricant->fontSize;
+    if (hunger < 20.f && driving && !c->_lubAlert) {
+      SetShown(ui->HungerTextPopUp, false);
+      c->_lubAlert = true;
+      SetShown(ui->lubricantTextPopUp, true);
+      if (lubricant) {
+        lubricant->fontSize = kHungerFontSize;
+        lubricant->text = kHungry;
+      }
+      oneTime = false;
+    } else if (hunger < 20.f && !driving) {
+      SetShown(ui->HungerTextPopUp, true);
+      if (eng::Text* t = textOf(ui->HungerTextPopUp)) {
+        t->fontSize = kHungerFontSize;
+        if (t->text != kHungry) t->text = kHungry;
+      }
+      SetShown(ui->lubricantTextPopUp, false);
+      c->_lubAlert = true;
+      oneTime = false;
+    } else if (hunger > 20.f && c->_lubAlert && driving && !oneTime) {
+      oneTime = true;
+      if (lubricant) lubricant->fontSize = lubricantFontSize_;
+      SetShown(ui->HungerTextPopUp, false);
+      c->_lubAlert = false;
+    } else if (hunger > 20.f) {
+      SetShown(ui->HungerTextPopUp, false);
+    }
+  }
 }
 
 void RCCCarHandler::closeOpenedDoor() {
@@ -28,4 +157,232 @@ void RCCCarHandler::disableBootObject(int _index) {
       return;
     }
   }
+}
+
+void RCCCarHandler::SetOnFoot(bool on) {
+  if (ReferenceManager* refs = ReferenceManager::Instance()) {
+    SetShown(refs->FpsPlayer, on);
+    SetShown(refs->FpsCanvas, on);
+  }
+}
+
+eng::GameObject* RCCCarHandler::HeldCan(int _index) const {
+  ReferenceManager* refs = ReferenceManager::Instance();
+  eng::GameObject* items = refs ? refs->PickUpObjects.get() : nullptr;
+  eng::GameObject* can = items && _index >= 0 ? items->child(static_cast<std::size_t>(_index)) : nullptr;
+  return can && can->activeSelf() ? can : nullptr;
+}
+
+void RCCCarHandler::FuelingStart() {
+  RefuelingManager* meter = RefuelingManager::Instance();
+  // Until a refuelling has reset its dial, a second one would be wiped by that reset.
+  if (meter && meter->refuelingMode) return;
+  GasPumpScript* pump = _currentGasPump.get();
+  eng::Camera* cam = fuelCorkCam ? fuelCorkCam->GetComponentInChildren<eng::Camera>(true) : nullptr;
+  if (!pump || !pump->grabbed) {
+    if (cam) cam->cullingMask = fuelCamWithoutGunlayer;
+    GasolineFilling(2);
+    return;
+  }
+  if (cam) cam->cullingMask = fuelCamDefultlayer;
+  CarController* c = car();
+  if (!c) return;
+  if (c->fuelTank >= c->fuelTankCapacity) {
+    stations::PopUp("Your Gasoline Tank is Full", false, false);
+    return;
+  }
+  const float litres = c->fuelTankCapacity - c->fuelTank;
+  const float price = static_cast<float>(stations::GasolinePricePerLitre());
+  // Strictly below: exactly enough cash is refused.
+  if (litres * price < static_cast<float>(Prefs::Get(PrefKeys::totalCash))) {
+    if (!meter) {
+      eng::log::Error("RCCCarHandler: the scene has no RefuelingManager; the pump cannot start");
+      return;
+    }
+    if (eng::GameObject* cork = fuelCork.get()) cork->transform().SetLocalEulerAngles({0.f, -90.f, 0.f});
+    if (ReferenceManager* refs = ReferenceManager::Instance()) {
+      SetShown(refs->FpsPlayer, false);
+      SetShown(refs->FpsCanvas, false);
+    }
+    pump->PutInCurrentCar();
+    meter->StartFueling(litres);
+  } else {
+    stations::PopUp("You don't have enough cash", true, true);
+  }
+}
+
+void RCCCarHandler::GasolineFilling(int _index) {
+  eng::GameObject* held = HeldCan(_index);
+  CarController* c = car();
+  if (!held) {
+    stations::PopUp("PickUp Gasoline Can First.", false, false);
+    return;
+  }
+  if (!c) return;
+  if (c->fuelTank >= c->fuelTankCapacity) {
+    stations::PopUp("Your Fuel Tank is Full", false, false);
+    return;
+  }
+  auto* can = held->GetComponent<PickupObjectBehaviour>();
+  const float q = can ? can->quantity : 0.f;
+  if (q <= 0.f) {
+    stations::PopUp("Gasoline Can is empty.", true, false);
+    return;
+  }
+  const float room = c->fuelTankCapacity - c->fuelTank;
+  Glow(fuelCork, false);
+  if (eng::GameObject* cork = fuelCork.get()) cork->transform().SetLocalEulerAngles({0.f, -90.f, 0.f});
+  SetOnFoot(false);
+  SetShown(fuelCorkCam, true);
+  ShowChild(gasPumpPosition, 1, true);
+  const float amount = std::min(q, room);
+  fillAmount = (c->fuelTank + amount) / c->fuelTankCapacity;
+  UIManager* ui = UIManager::Instance();
+  if (SoundManager* s = SoundManager::Instance()) PlaySource(s->fuelFillSource, true);
+  if (ui) StartRoutine(startGasFillBar(ui->gasolineFillBar));
+  can->quantity = q - amount;
+  c->fuelTank += amount;
+  c->isFuelEnd = false;
+  Prefs::Set(PrefKeys::carFuel, c->fuelTank);
+  c->_lubAlert = false;
+  if (ui) SetShown(ui->lubricantTextPopUp, false);
+  StartRoutine(Gasoline_Filled());
+}
+
+void RCCCarHandler::EngineOilFilling(int _index) {
+  PourFluid({false, "PickUp Engine Oil Can First.", "Your Engine Oil Tank is Full", true, "Engine oil can is empty",
+             kOilUnitsPerLitre},
+            _index);
+}
+
+void RCCCarHandler::CoolantFilling(int _index) {
+  PourFluid({true, "PickUp Water Can First.", "Your Coolent Tank is Full", false, "Water bottle is empty.",
+             kCoolantUnitsPerLitre},
+            _index);
+}
+
+void RCCCarHandler::PourFluid(const Fluid& f, int _index) {
+  eng::GameObject* held = HeldCan(_index);
+  CarController* c = car();
+  if (!held) {
+    stations::PopUp(f.noCan, false, false);
+    return;
+  }
+  if (!c) return;
+  float& level = f.coolant ? c->_currentWaterCoolent : c->_currentEngineOil;
+  const float capacity = f.coolant ? c->waterCoolentAmount : c->engineOilAmount;
+  if (level >= capacity) {
+    stations::PopUp(f.tankFull, f.tankFullStore, false);
+    return;
+  }
+  auto* can = held->GetComponent<PickupObjectBehaviour>();
+  const float available = (can ? can->quantity : 0.f) * f.unitsPerLitre;
+  if (available <= 0.f) {
+    stations::PopUp(f.canEmpty, true, false);
+    return;
+  }
+  SetOnFoot(false);
+  SetShown(f.coolant ? coolantCork : engineOilCork, false);
+  SetShown(engineRefillCam, true);
+  ShowChild(engineRefillCam, f.coolant ? 0 : 1, true);
+  ShowChild(engineRefillCam, f.coolant ? 1 : 0, false);
+  const float amount = std::min(available, capacity - level);
+  fillAmount = (level + amount) / capacity;
+  UIManager* ui = UIManager::Instance();
+  if (SoundManager* s = SoundManager::Instance()) {
+    PlaySource(f.coolant ? s->waterFillingSource : s->engineOilFillingSource, true);
+  }
+  if (f.coolant) isCoolantFilling = true;
+  if (ui) StartRoutine(startEngineFillBar(f.coolant ? ui->waterFillBar : ui->engineOilFillBar));
+  can->quantity = (available - amount) / f.unitsPerLitre;
+  level += amount;
+  if (f.coolant) {
+    c->isWaterEnd = false;
+  } else {
+    c->isEngineOilEnd = false;
+    eng::log::Debug("Engine Oil Refilled");
+  }
+  c->_lubAlert = false;
+  if (ui) SetShown(ui->lubricantTextPopUp, false);
+  Prefs::Set(f.coolant ? PrefKeys::carCoolent : PrefKeys::carEngineOil, level);
+  StartRoutine(AfterLidPour());
+}
+
+eng::Routine RCCCarHandler::startGasFillBar(eng::Ref<eng::Image> bar) {
+  co_await eng::Wait(1.f);
+  while (bar && bar->fillAmount < fillAmount) {
+    bar->fillAmount += 0.1f;
+    co_await eng::Wait(0.25f);
+  }
+  if (eng::GameObject* cork = fuelCork.get()) cork->transform().SetLocalEulerAngles({0.f, 0.f, 0.f});
+  if (SoundManager* s = SoundManager::Instance()) PlaySource(s->fuelFillSource, false);
+  if (!stations::CompleteQuestIfRunning(QuestIndex::Refuel)) stations::RewardXp(10);
+  ShowChild(gasPumpPosition, 1, false);
+  SetShown(fuelCorkCam, false);
+  Glow(fuelCork, false);
+  SetOnFoot(true);
+}
+
+eng::Routine RCCCarHandler::startEngineFillBar(eng::Ref<eng::Image> bar) {
+  co_await eng::Wait(1.f);
+  while (bar && bar->fillAmount < fillAmount) {
+    bar->fillAmount += 0.1f;
+    co_await eng::Wait(0.25f);
+  }
+  if (SoundManager* s = SoundManager::Instance()) {
+    PlaySource(s->waterFillingSource, false);
+    PlaySource(s->engineOilFillingSource, false);
+  }
+  if (!stations::AnyQuestStarted()) {
+    stations::RewardXp(10);
+  } else {
+    stations::CompleteQuestIfRunning(isCoolantFilling ? QuestIndex::Coolant : QuestIndex::EngineOil);
+  }
+  SetShown(engineRefillCam, false);
+  ShowChild(engineRefillCam, 0, false);
+  ShowChild(engineRefillCam, 1, false);
+  SetShown(engineOilCork, true);
+  SetShown(coolantCork, true);
+  Glow(engineOilCork, false);
+  Glow(coolantCork, false);
+  SetOnFoot(true);
+  isCoolantFilling = false;
+}
+
+eng::Routine RCCCarHandler::Gasoline_Filled() {
+  DoorGlow();
+  Invoke("readyForTrailmoorInstruct", 0.4f, [this] { readyForTrailmoorInstruct(); });
+  co_await eng::Wait(4.f);
+}
+
+eng::Routine RCCCarHandler::AfterLidPour() {
+  DoorGlow();
+  co_await eng::Wait(4.f);
+}
+
+void RCCCarHandler::readyForTrailmoorInstruct() {
+  if (InstructionManager* im = InstructionManager::Instance()) {
+    im->ShowSimpleInstrucion(0);
+    im->curIndex = 0;
+  }
+}
+
+std::string RCCCarHandler::CanReadOut(int pickableIndex, float litres) {
+  const std::string whole = std::to_string(static_cast<int>(std::lround(litres)));
+  switch (pickableIndex) {
+    case 0: return "Water\n" + whole + " / 2L";
+    case 1: return "Engine Oil\n" + whole + " / 4L";
+    case 2: return "Gasoline\n" + whole + " / 10L";
+    default: return {};
+  }
+}
+
+std::string RCCCarHandler::LidReadOut(const std::string& objectName) const {
+  const CarController* c = car();
+  if (!c) return {};
+  if (objectName == "WaterLid") return "Coolant\n" + OneDecimal(c->_currentWaterCoolent / kCoolantUnitsPerLitre) + " / 2L";
+  if (objectName == "EngineoilLid") {
+    return "Car Engine Oil\n" + OneDecimal(c->_currentEngineOil / kOilUnitsPerLitre) + " / 4L";
+  }
+  return {};
 }

@@ -475,6 +475,17 @@ UiPaintStats PaintUi(const Engine& engine, ImDrawList& dl, const UiFonts& fonts,
           dl.PushClipRect({fr.min.x, fr.min.y}, {fr.min.x + fr.size.x, fr.min.y + fr.size.y + 8.f * scale}, true);
           DrawSprite(dl, img->sprite, drawBox, color, scale, pressed);
           dl.PopClipRect();
+        } else if (img->sprite == "needle") {
+          // A dial's needle from the box's centre to its edge, pointing along its object's turn
+          // about the screen's axis (0 degrees to the right, counter-clockwise).
+          const glm::quat q = go.transform().rotation();
+          const float turn = 2.f * std::atan2(q.z, q.w);
+          const ImVec2 c{(drawBox.a.x + drawBox.b.x) * 0.5f, (drawBox.a.y + drawBox.b.y) * 0.5f};
+          const float r = std::min(box.w(), box.h()) * 0.5f;
+          const float w = std::max(2.f, r * 0.04f);
+          const ImVec2 d{std::cos(turn), -std::sin(turn)};
+          const ImVec2 n{-d.y * w, d.x * w};
+          Triangle(dl, {c.x + n.x, c.y + n.y}, {c.x + d.x * r, c.y + d.y * r}, {c.x - n.x, c.y - n.y}, Col(color));
         } else if (img->sprite == "spinner") {
           // Three quarters of a ring, turned as its object is turned about the screen's axis (a
           // spinner's Rotation turns it), so it reads as going round.

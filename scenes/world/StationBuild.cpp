@@ -1,0 +1,172 @@
+#include "scenes/world/StationBuild.h"
+
+#include <string>
+
+#include "foundation/ReferenceManager.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "stations/GasPumpScript.h"
+#include "stations/RefuelingManager.h"
+#include "survival/AimReadOut.h"
+#include "survival/Pickable.h"
+#include "survival/PickupObjectBehaviour.h"
+#include "vehicle/CarController.h"
+#include "vehicle/CarFillerUse.h"
+#include "vehicle/RCCCarHandler.h"
+#include "world/GlowingMaterial_Setting.h"
+
+namespace scenes {
+
+namespace {
+
+using eng::GameObject;
+
+GameObject& Child(GameObject& parent, std::string name, glm::vec3 at = glm::vec3(0.f)) {
+  GameObject& go = parent.CreateChild(std::move(name));
+  go.transform().SetLocalPosition(at);
+  return go;
+}
+
+eng::MeshRenderer& Model(GameObject& go, const char* mesh, glm::vec3 scale, glm::vec4 color) {
+  eng::MeshRenderer& r = eng::AddMesh(go, mesh);
+  go.transform().SetLocalScale(scale);
+  for (auto& m : r.materials) m.color = color;
+  return r;
+}
+
+GlowingMaterial_Setting& GlowOn(GameObject& go) {
+  auto& glow = go.AddComponent<GlowingMaterial_Setting>();
+  for (eng::MeshRenderer* r : go.GetComponentsInChildren<eng::MeshRenderer>(true)) glow.all_Renders.emplace_back(r);
+  return glow;
+}
+
+// Held model size and world item of each can kind: 0 coolant bottle, 1 engine-oil can, 2 gasoline can.
+struct CanKind {
+  const char* name;
+  const char* mesh;
+  glm::vec3 scale;
+  glm::vec4 color;
+};
+constexpr CanKind kCans[] = {
+    {"CoolantCan", "can", {0.8f, 0.8f, 0.8f}, {0.2f, 0.55f, 0.95f, 1.f}},
+    {"EngineOilCan", "can", {1.f, 1.f, 1.f}, {0.95f, 0.75f, 0.15f, 1.f}},
+    {"GasolineCan", "jerrycan", {1.f, 1.f, 1.f}, {0.8f, 0.15f, 0.1f, 1.f}},
+};
+
+}  // namespace
+
+void BuildCarFillers(CarController& controller) {
+  GameObject& car = controller.gameObject();
+  RCCCarHandler* handler = car.GetComponent<RCCCarHandler>();
+  if (!handler) return;
+  struct Filler {
+    GameObject* lid;
+    CarFillerUse::Filler kind;
+  };
+  for (const Filler& f : {Filler{handler->fuelCork.get(), CarFillerUse::Filler::FuelCork},
+                          Filler{handler->engineOilCork.get(), CarFillerUse::Filler::EngineOilLid},
+                          Filler{handler->coolantCork.get(), CarFillerUse::Filler::CoolantLid}}) {
+    if (!f.lid) continue;
+    f.lid->tag = "Usable";
+    Model(Child(*f.lid, "Model"), "cylinder", {0.12f, 0.03f, 0.12f}, {0.15f, 0.15f, 0.16f, 1.f});
+    GlowOn(*f.lid);
+    auto& use = f.lid->AddComponent<CarFillerUse>();
+    use.handler = handler;
+    use.filler = f.kind;
+  }
+  // The nozzle's seat in the filler, with the can-pouring visual as its child 1.
+  GameObject& seat = Child(car, "GasPumpPosition", {-1.05f, 0.25f, -1.4f});
+  Child(seat, "NozzleSeat");
+  GameObject& pouring = Child(seat, "CanPouring");
+  Model(pouring, "jerrycan", glm::vec3(0.8f), kCans[2].color);
+  pouring.SetActive(false);
+  handler->gasPumpPosition = &seat;
+
+  // Close-up cameras: the filler from the car's left; the engine bay, child 0 coolant and child 1
+  // engine-oil pouring visuals.
+  GameObject& corkCam = Child(car, "FuelCorkCam", {-2.6f, 1.1f, -1.2f});
+  corkCam.transform().SetLocalEulerAngles({20.f, 90.f, 0.f});
+  auto& corkLens = corkCam.AddComponent<eng::Camera>();
+  corkLens.depth = 2.f;
+  handler->fuelCamDefultlayer = corkLens.cullingMask;
+  handler->fuelCamWithoutGunlayer = corkLens.cullingMask & ~(1 << GasPumpScript::kGunLayer);
+  corkCam.SetActive(false);
+  handler->fuelCorkCam = &corkCam;
+
+  GameObject& bayCam = Child(car, "EngineRefillCam", {0.f, 1.9f, 2.6f});
+  bayCam.transform().SetLocalEulerAngles({45.f, 180.f, 0.f});
+  bayCam.AddComponent<eng::Camera>().depth = 2.f;
+  for (int i : {0, 1}) {
+    const CanKind& k = kCans[i];
+    GameObject& visual = Child(bayCam, std::string(k.name) + "Pouring", {i == 0 ? 0.25f : -0.25f, -0.25f, 1.1f});
+    Model(visual, k.mesh, k.scale, k.color);
+    visual.SetActive(false);
+  }
+  bayCam.SetActive(false);
+  handler->engineRefillCam = &bayCam;
+
+  // The boot's cans are world items that are hidden, not destroyed, when taken.
+  for (std::size_t i = 0; i < handler->bootObjects.size(); ++i) {
+    GameObject* can = handler->bootObjects[i].get();
+    if (!can || can->GetComponent<Pickable>()) continue;
+    can->tag = "Usable";
+    can->AddComponent<eng::BoxCollider>(glm::vec3(0.25f, 0.35f, 0.25f)).SetIsTrigger(true);
+    auto& p = can->AddComponent<Pickable>();
+    p.pickableIndex = static_cast<int>(i);
+    p.isCarBootObject = true;
+    p.removeOnUse = false;
+  }
+}
+
+void BuildHandCans(GameObject& root, ReferenceManager& refs) {
+  GameObject* hand = refs.PickUpObjects.get();
+  if (!hand) return;
+  Child(root, "AimReadOut").AddComponent<AimReadOut>();
+  GameObject& templates = Child(root, "ThrownCanTemplates");
+  templates.SetActive(false);
+  for (std::size_t i = 0; i < 3; ++i) {
+    GameObject* held = hand->child(i);
+    if (!held) continue;
+    const CanKind& k = kCans[i];
+    held->layer = GasPumpScript::kGunLayer;
+    Model(*held, k.mesh, k.scale * 0.6f, k.color);
+    auto& behaviour = held->AddComponent<PickupObjectBehaviour>();
+    behaviour.quantity = i == 0 ? 2.f : i == 1 ? 4.f : 10.f;
+
+    GameObject& item = Child(templates, std::string(k.name) + "Item");
+    item.tag = "Usable";
+    Model(item, k.mesh, k.scale, k.color);
+    item.AddComponent<eng::BoxCollider>(glm::vec3(0.3f, 0.4f, 0.3f));
+    item.AddComponent<eng::Rigidbody>().mass = 5.f;
+    auto& p = item.AddComponent<Pickable>();
+    p.pickableIndex = static_cast<int>(i);
+    behaviour.dropableObj = &item;
+  }
+}
+
+GasPumpScript& FitPump(GameObject& pump) {
+  pump.tag = "Usable";
+  GameObject& rest = Child(pump, "NozzleRest", {0.f, 1.1f, 0.32f});
+  GameObject& nozzle = Child(rest, "PumpHandle");
+  Model(Child(nozzle, "Model"), "cylinder", {0.07f, 0.24f, 0.07f}, {0.1f, 0.1f, 0.1f, 1.f});
+  GlowOn(nozzle);
+  // The hose hangs from the pump to the nozzle's rest.
+  GameObject& hose = Child(pump, "Hose", {0.f, 0.75f, 0.3f});
+  Model(Child(hose, "Model"), "cylinder", {0.04f, 0.7f, 0.04f}, {0.08f, 0.08f, 0.08f, 1.f});
+  auto& hoseCollider = hose.AddComponent<eng::CapsuleCollider>(0.05f, 0.8f);
+  auto& gas = pump.AddComponent<GasPumpScript>();
+  gas.actualTransform = &rest;
+  gas.pumpHandle = &nozzle;
+  gas.capsuleColliders.emplace_back(&hoseCollider);
+  gas.speed = 6.f;  // a few metres in well under a second
+  return gas;
+}
+
+RefuelingManager& BuildRefuelingManager(GameObject& managers) {
+  return managers.CreateChild("RefuelingManager").AddComponent<RefuelingManager>();
+}
+
+}  // namespace scenes

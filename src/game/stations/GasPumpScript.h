@@ -1,0 +1,64 @@
+#pragma once
+// A station pump: the player on foot takes its nozzle into the hand, carries it to the car's
+// filler (the car handler then starts the refuelling dial) and the nozzle flies back to the pump
+// when the dial is done. Every move of the nozzle is a flight along an arc. During the station
+// lesson the same steps move the lesson on (instructions, markers, the doors it opens).
+#include <vector>
+
+#include "platform/character/IUsable.h"
+#include "platform/physics/Collider.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+#include "platform/time/Routine.h"
+
+class GasPumpScript : public eng::Component, public eng::IUsable {
+ public:
+  static constexpr int kDefaultLayer = 0;
+  static constexpr int kGunLayer = 10;  // drawn by the weapon camera with the hand-held items
+
+  eng::Ref<eng::GameObject> actualTransform;          // the nozzle's rest point on the pump
+  eng::Ref<eng::GameObject> handTransform;            // the point in the player's hand
+  eng::Ref<eng::GameObject> currentCarPumpTransform;  // the nozzle seat at the car's filler
+  eng::Ref<eng::GameObject> pumpHandle;               // the nozzle that flies (with a glow component)
+  eng::Ref<eng::GameObject> Arrows, GreenLight;  // the lesson's arrows after fuelling, the pump's green marker
+  std::vector<eng::Ref<eng::GameObject>> Gas_Station_Colliders;  // lesson triggers, off once the nozzle is in
+  bool grabbed = false;
+  std::vector<eng::Ref<eng::Collider>> capsuleColliders;  // nozzle and hose, off while carried
+  // Height of the arc over the flight fraction 0..1, as evenly spaced samples.
+  std::vector<float> newCurve{0.f, 0.35f, 0.5f, 0.35f, 0.f};
+  float Max_Amplitude = 1.f;
+  float speed = 0.1f;  // distance units per second
+  float startTime = 0.f, journeyLength = 0.f, fractionOfJourney = 0.f, distCovered = 0.f;
+  bool puttingInCar = false;
+
+  void OnEnable() override;
+  void Start() override;
+
+  void PickUpItem() override { GrabPump(); }
+  void GrabPump();
+  void PutInCurrentCar();
+  void BackFromCarToPump();
+  void AutoUngrab();
+
+  // The arc's height at flight fraction f.
+  float CurveAt(float f) const;
+  // A flight is in the air.
+  bool isFlying() const { return flights_ > 0; }
+
+  static void Reflect(eng::Reflector<GasPumpScript>& r);
+
+ private:
+  enum class Dest { Pump, Hand, Car };
+  eng::Routine RepositionIt(glm::vec3 startPos, glm::vec3 endPos, glm::quat startRot, glm::quat endRot, Dest dest);
+  eng::Routine WholeProcess();
+  eng::Routine AddGlowOnThePump();
+  void Fly(const eng::Ref<eng::GameObject>& from, const eng::Ref<eng::GameObject>& to, Dest dest);
+  void SetCollidersEnabled(bool on);
+  void SetNozzleGlow(bool on);
+  void SetCorkGlow(bool on);
+  void SetNozzleLayer(int layer);
+  float Now() const;
+  class RCCCarHandler* Handler() const;
+
+  int flights_ = 0;
+};
