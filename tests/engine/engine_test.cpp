@@ -342,6 +342,36 @@ TEST_F(EngineTest, SceneLoadReplacesObjectsAndKeepsPersistentOnes) {
   EXPECT_EQ(builds, 3);
 }
 
+// A second copy of a scene-surviving manager removes itself in Awake, the way duplicate guards do.
+// During a scene load that is outside any frame, so its object is freed at once, in the middle of
+// the load's Awake and OnEnable pass over the new components.
+class SelfRemover : public Component {
+ public:
+  bool inOnEnable = false;
+  void Awake() override {
+    if (!inOnEnable) gameObject().engine()->Destroy(gameObject());
+  }
+  void OnEnable() override {
+    if (inOnEnable) gameObject().engine()->Destroy(gameObject());
+  }
+};
+
+TEST_F(EngineTest, AnObjectThatRemovesItselfWhileTheSceneLoadsIsGoneAndTheRestWake) {
+  for (bool inOnEnable : {false, true}) {
+    SCOPED_TRACE(inOnEnable ? "in OnEnable" : "in Awake");
+    engine.RegisterScene(0, "game", [&](Engine& e) {
+      e.CreateObject("first").AddComponent<Manager>();
+      e.CreateObject("remover").AddComponent<SelfRemover>().inOnEnable = inOnEnable;
+      e.CreateObject("after").AddComponent<Counter>();
+    });
+    ASSERT_TRUE(engine.LoadScene(0));
+    Frame();
+    EXPECT_EQ(engine.Find("remover"), nullptr);
+    ASSERT_NE(engine.FindObjectOfType<Counter>(), nullptr);
+    EXPECT_GT(engine.FindObjectOfType<Counter>()->updates, 0);
+  }
+}
+
 TEST_F(EngineTest, AsyncLoadReportsProgressThenCompletesOnALaterFrame) {
   engine.RegisterScene(0, "menu", [](Engine&) {});
   engine.RegisterScene(1, "game", [](Engine& e) { e.CreateObject("manager").AddComponent<Manager>(); });

@@ -455,11 +455,16 @@ void Engine::AwakeAndEnable(std::span<Component* const> comps) {
     if (!c->awoken_) {
       c->awoken_ = true;
       c->Awake();
+      // Awake may have destroyed its own object, and outside a frame that frees it at once.
+      c = static_cast<Component*>(Object::Resolve(h));
+      if (!c) continue;
     }
     if (c->destroyed_ || !c->owner_->activeInHierarchy_) continue;
     if (c->enabled_ && !c->enabledCalled_) {
       c->enabledCalled_ = true;
       c->OnEnable();
+      c = static_cast<Component*>(Object::Resolve(h));
+      if (!c || c->destroyed_) continue;
     }
     if (c->enabled_ && !c->started_) pendingStart_.push_back(c);
   }
