@@ -85,6 +85,7 @@ void Pickable::PickUpItem() {
     level->isPlayerHoldWeapon = false;
   }
   const bool handEmpty = !level || !level->isHandNotEmpty;
+  bool removeNow = false;
   if (isCarBootObject && handEmpty) {
     if (TakeIntoHand()) {
       gameObject().SetActive(false);
@@ -94,7 +95,7 @@ void Pickable::PickUpItem() {
   } else if (!handEmpty) {
     stations::PopUp("Drop already picked item", false, false);
   } else if (TakeIntoHand()) {
-    RemovePickup();
+    removeNow = true;
     RemoveFromDropList();
     ShowGlowingEffect(pickableIndex);
   }
@@ -102,6 +103,8 @@ void Pickable::PickUpItem() {
     im->ShowSimpleInstrucion(instructionIndex);
     im->curIndex = instructionIndex;
   }
+  // Last: outside a frame the object, and this component with it, is freed at once.
+  if (removeNow) RemovePickup();
 }
 
 void Pickable::RemovePickup() {
