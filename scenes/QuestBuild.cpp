@@ -91,17 +91,6 @@ std::vector<std::string> InstructionTexts() {
   return t;
 }
 
-template <class M, class Fn>
-void OnClick(eng::Button& button, Fn fn) {
-  const std::string name = button.gameObject().name;
-  button.AddListener([fn, name] {
-    if (M* m = M::Instance()) {
-      fn(*m);
-    } else {
-      eng::log::Error("Button " + name + ": the scene has no " + eng::TypeInfo::Of<M>().name());
-    }
-  });
-}
 
 void BuildRows(GameObject& quests, UIManager& ui, ReferenceManager& refs, Quest_Panel& panel) {
   GameObject& list = Element(quests, "Scroll", {0.f, -140.f}, {1500.f, 800.f}, kTop);

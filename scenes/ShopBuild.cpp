@@ -28,18 +28,8 @@ using namespace ui;
 constexpr glm::vec4 kFuelColor{0.95f, 0.75f, 0.15f, 1.f};
 constexpr glm::vec4 kRowColor{1.f, 1.f, 1.f, 0.08f};
 
-// A click runs `fn` on the scene's live manager M; a missing manager is logged with the button's name.
-template <class M, class Fn>
-void OnClick(eng::Button& button, Fn fn) {
-  const std::string name = button.gameObject().name;
-  button.AddListener([fn, name] {
-    if (M* m = M::Instance()) {
-      fn(*m);
-    } else {
-      eng::log::Error("Button " + name + ": the scene has no " + eng::TypeInfo::Of<M>().name());
-    }
-  });
-}
+
+using ui::OnClick;  // the Button overload; this one adds the playing screen's object refs
 
 template <class M, class Fn>
 void OnClick(const eng::Ref<GameObject>& go, Fn fn) {

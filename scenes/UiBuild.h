@@ -5,7 +5,10 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/inspect/TypeInfo.h"
+#include "platform/log/Log.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Ui.h"
 
 namespace scenes::ui {
@@ -76,5 +79,22 @@ inline constexpr glm::vec2 kKeyHintsTop{420.f, 330.f};
 // The keyboard, mouse and controller hints of the default input map, one line per action, in a
 // column whose top line is at `top` (anchored at the parent's centre). Named "KeyHints".
 eng::GameObject& KeyHints(eng::GameObject& parent, glm::vec2 top, float width = 760.f);
+
+}  // namespace scenes::ui
+
+namespace scenes::ui {
+
+// A click runs `fn` on the scene's live manager M; a missing manager is logged with the button's name.
+template <class M, class Fn>
+void OnClick(eng::Button& button, Fn fn) {
+  const std::string name = button.gameObject().name;
+  button.AddListener([fn, name] {
+    if (M* m = M::Instance()) {
+      fn(*m);
+    } else {
+      eng::log::Error("Button " + name + ": the scene has no " + eng::TypeInfo::Of<M>().name());
+    }
+  });
+}
 
 }  // namespace scenes::ui
