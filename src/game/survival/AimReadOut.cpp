@@ -13,21 +13,6 @@
 #include "vehicle/RCCCarHandler.h"
 #include "world/GlowingMaterial_Setting.h"
 
-namespace {
-
-void Outline(const eng::Ref<eng::GameObject>& go, bool on) {
-  eng::GameObject* g = go.get();
-  auto* glow = g ? g->GetComponent<GlowingMaterial_Setting>() : nullptr;
-  if (!glow) return;
-  if (on) {
-    glow->Add_Glowing();
-  } else {
-    glow->Remove_Glowing();
-  }
-}
-
-}  // namespace
-
 void AimReadOut::Show(bool on) {
   UIManager* ui = UIManager::Instance();
   eng::GameObject* readOut = ui ? ui->hitPointInfoText.get() : nullptr;
@@ -61,9 +46,9 @@ void AimReadOut::Update() {
   }
   if (target == lastTarget_ && value == lastValue_) return;
   if (outlined_.get() != (can ? target : nullptr)) {
-    Outline(outlined_, false);
+    GlowingMaterial_Setting::SetGlowing(outlined_, false);
     outlined_ = can ? target : nullptr;
-    Outline(outlined_, true);
+    GlowingMaterial_Setting::SetGlowing(outlined_, true);
   }
   lastTarget_ = target;
   lastValue_ = value;

@@ -27,16 +27,6 @@ RCCCarHandler* CarHandler() {
   return car ? car->gameObject().GetComponent<RCCCarHandler>() : nullptr;
 }
 
-void Glow(const eng::Ref<eng::GameObject>& go, bool on) {
-  eng::GameObject* g = go.get();
-  auto* glow = g ? g->GetComponent<GlowingMaterial_Setting>() : nullptr;
-  if (!glow) return;
-  if (on) {
-    glow->Add_Glowing();
-  } else {
-    glow->Remove_Glowing();
-  }
-}
 
 }  // namespace
 
@@ -130,15 +120,15 @@ void Pickable::RemoveFromDropList() {
 void Pickable::ShowGlowingEffect(int _index) {
   RCCCarHandler* h = CarHandler();
   if (!h) return;
-  if (_index == 0) Glow(h->coolantCork, true);
-  if (_index == 1) Glow(h->engineOilCork, true);
-  if (_index == 2) Glow(h->fuelCork, true);
+  if (_index == 0) GlowingMaterial_Setting::SetGlowing(h->coolantCork, true);
+  if (_index == 1) GlowingMaterial_Setting::SetGlowing(h->engineOilCork, true);
+  if (_index == 2) GlowingMaterial_Setting::SetGlowing(h->fuelCork, true);
 }
 
 void Pickable::RemoveGlowingEffect() {
   if (RCCCarHandler* h = CarHandler()) {
-    Glow(h->coolantCork, false);
-    Glow(h->engineOilCork, false);
-    Glow(h->fuelCork, false);
+    GlowingMaterial_Setting::SetGlowing(h->coolantCork, false);
+    GlowingMaterial_Setting::SetGlowing(h->engineOilCork, false);
+    GlowingMaterial_Setting::SetGlowing(h->fuelCork, false);
   }
 }

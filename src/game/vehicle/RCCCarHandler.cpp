@@ -31,17 +31,6 @@ using stations::SetShown;
 
 namespace {
 
-void Glow(const eng::Ref<eng::GameObject>& go, bool on) {
-  eng::GameObject* g = go.get();
-  auto* glow = g ? g->GetComponent<GlowingMaterial_Setting>() : nullptr;
-  if (!glow) return;
-  if (on) {
-    glow->Add_Glowing();
-  } else {
-    glow->Remove_Glowing();
-  }
-}
-
 void ShowChild(const eng::Ref<eng::GameObject>& parent, std::size_t i, bool on) {
   eng::GameObject* p = parent.get();
   if (eng::GameObject* c = p ? p->child(i) : nullptr) c->SetActive(on);
@@ -230,7 +219,7 @@ void RCCCarHandler::GasolineFilling(int _index) {
     return;
   }
   const float room = c->fuelTankCapacity - c->fuelTank;
-  Glow(fuelCork, false);
+  GlowingMaterial_Setting::SetGlowing(fuelCork, false);
   if (eng::GameObject* cork = fuelCork.get()) cork->transform().SetLocalEulerAngles({0.f, -90.f, 0.f});
   SetOnFoot(false);
   SetShown(fuelCorkCam, true);
@@ -319,7 +308,7 @@ eng::Routine RCCCarHandler::startGasFillBar(eng::Ref<eng::Image> bar) {
   if (!stations::CompleteQuestIfRunning(QuestIndex::Refuel)) stations::RewardXp(10);
   ShowChild(gasPumpPosition, 1, false);
   SetShown(fuelCorkCam, false);
-  Glow(fuelCork, false);
+  GlowingMaterial_Setting::SetGlowing(fuelCork, false);
   SetOnFoot(true);
 }
 
@@ -343,8 +332,8 @@ eng::Routine RCCCarHandler::startEngineFillBar(eng::Ref<eng::Image> bar) {
   ShowChild(engineRefillCam, 1, false);
   SetShown(engineOilCork, true);
   SetShown(coolantCork, true);
-  Glow(engineOilCork, false);
-  Glow(coolantCork, false);
+  GlowingMaterial_Setting::SetGlowing(engineOilCork, false);
+  GlowingMaterial_Setting::SetGlowing(coolantCork, false);
   SetOnFoot(true);
   isCoolantFilling = false;
 }

@@ -23,3 +23,14 @@ bool GlowingMaterial_Setting::isGlowing() const {
   }
   return false;
 }
+
+void GlowingMaterial_Setting::SetGlowing(const eng::Ref<eng::GameObject>& go, bool on) {
+  eng::GameObject* g = go.get();
+  auto* glow = g ? g->GetComponent<GlowingMaterial_Setting>() : nullptr;
+  if (!glow) return;
+  if (on) {
+    glow->Add_Glowing();
+  } else {
+    glow->Remove_Glowing();
+  }
+}

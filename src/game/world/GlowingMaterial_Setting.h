@@ -18,6 +18,8 @@ class GlowingMaterial_Setting : public eng::Component {
   void Remove_Glowing();
   // Any renderer shows the glow.
   bool isGlowing() const;
+  // Adds or takes off the glow of an object that may be missing or have no glow component.
+  static void SetGlowing(const eng::Ref<eng::GameObject>& go, bool on);
 
   static void Reflect(eng::Reflector<GlowingMaterial_Setting>& r) {
     using G = GlowingMaterial_Setting;
