@@ -16,6 +16,7 @@
 #include "scenes/CarBuild.h"
 #include "scenes/DrivingControlsBuild.h"
 #include "scenes/HudBuild.h"
+#include "scenes/HuntBuild.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/PanelsBuild.h"
 #include "scenes/ShopBuild.h"
@@ -272,6 +273,7 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   s.playerCar = &BuildCar(root, refs, values.car);
   s.carManager->playerCar = s.playerCar;
   BuildWorld(root, refs);
+  hunt::BuildHunting(root, *s.managers, refs);
   // The endless road: four recycled chunks; a bad value is reported by name and leaves the road out.
   s.road = BuildRoad(engine, root, *s.carManager);
 

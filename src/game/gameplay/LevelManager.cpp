@@ -380,7 +380,9 @@ eng::Routine LevelManager::AnimalKilledReward(bool _isGun) {
   }
   co_await eng::Wait{0.5f};
   if (ReferenceManager* refs = _referenceManager.get()) SetActive(refs->animalKillText, true);
-  co_await eng::Wait{0.5f};
+  // The kill text is a notice, not a standing label.
+  co_await eng::Wait{2.f};
+  if (ReferenceManager* refs = _referenceManager.get()) SetActive(refs->animalKillText, false);
 }
 
 void LevelManager::setEngine() {
