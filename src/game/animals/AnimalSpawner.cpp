@@ -32,7 +32,8 @@ AnimalAI* AnimalSpawner::Spawn(int kind, glm::vec3 position, eng::GameObject* wa
   }
   animal->transform().SetPosition(position);
   animal->waypoints = walkPoints;
-  animal->gameObject().SetActive(true);  // starts walking when it has walk points
+  animal->gameObject().SetActive(true);
+  animal->StartMoving();
   live_.push_back({kind, animal});
   return animal;
 }
