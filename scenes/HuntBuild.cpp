@@ -145,13 +145,32 @@ void BuildHunting(GameObject& root, GameObject& managers, ReferenceManager& refs
   templates.SetActive(false);
   GameObject& meat = Child(templates, "MeatPiece");
   meat.tag = "Usable";
-  meat.AddComponent<eng::SphereCollider>(0.35f).SetIsTrigger(true);
+  // Solid, for the use ray, and low enough that the player steps over it.
+  meat.AddComponent<eng::BoxCollider>(glm::vec3(0.5f, 0.28f, 0.4f)).SetCenter({0.f, 0.14f, 0.f});
   Model(Child(meat, "Model", {0.f, 0.12f, 0.f}), "sphere", {0.35f, 0.2f, 0.25f}, {0.62f, 0.2f, 0.18f, 1.f});
   meat.AddComponent<FoodPickup>();
   GameObject& deer = AnimalTemplate(templates, "Deer", AnimalBehaviour::curious, 60, {1.f, 1.f, 1.f}, {0.55f, 0.38f, 0.22f, 1.f}, meat);
   GameObject& boar = AnimalTemplate(templates, "Boar", AnimalBehaviour::Attacking, 80, {1.1f, 0.6f, 0.9f}, {0.28f, 0.22f, 0.2f, 1.f}, meat);
   AnimalSpawner& spawner = managers.CreateChild("AnimalSpawner").AddComponent<AnimalSpawner>();
   spawner.animalTemplates = {&deer, &boar};
+  // A deer grazing in the field beside the start and a boar further back, until the road's chunks
+  // bring their own.
+  GameObject& animals = Child(root, "Animals");
+  spawner.spawnParent = &animals;
+  struct Herd {
+    int kind;
+    glm::vec3 at;
+    std::initializer_list<glm::vec3> walk;
+  };
+  const Herd herds[] = {{kDeer, {12.f, 0.f, -14.f}, {{10.f, 0.f, -12.f}, {16.f, 0.f, -15.f}, {13.f, 0.f, -19.f}}},
+                        {kBoar, {-18.f, 0.f, -24.f}, {{-22.f, 0.f, -22.f}, {-15.f, 0.f, -27.f}}}};
+  int n = 0;
+  for (const Herd& h : herds) {
+    GameObject& points = Child(animals, "WalkPoints" + std::to_string(n++));
+    int i = 0;
+    for (glm::vec3 p : h.walk) Child(points, "Point" + std::to_string(i++), p);
+    spawner.startSpawns.push_back({h.kind, h.at, &points});
+  }
 
   if (GameObject* blood = refs.bloodParticle.get()) {
     blood->AddComponent<BloodReactivator>();

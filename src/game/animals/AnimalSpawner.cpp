@@ -6,6 +6,16 @@
 #include "platform/log/Log.h"
 #include "platform/scene/Engine.h"
 
+void AnimalSpawner::Awake() {
+  // Room for a road's worth of animals, so spawning and releasing in a drive touch no heap.
+  pool_.reserve(32);
+  live_.reserve(32);
+}
+
+void AnimalSpawner::Start() {
+  for (const StartSpawn& s : startSpawns) Spawn(s.kind, s.position, s.walkPoints.get(), spawnParent.get());
+}
+
 AnimalAI* AnimalSpawner::Spawn(int kind, glm::vec3 position, eng::GameObject* walkPoints, eng::GameObject* parent) {
   if (kind < 0 || static_cast<std::size_t>(kind) >= animalTemplates.size() || !animalTemplates[static_cast<std::size_t>(kind)]) {
     eng::log::Error("AnimalSpawner: no animal template of kind " + std::to_string(kind));

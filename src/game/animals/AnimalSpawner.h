@@ -12,6 +12,18 @@
 class AnimalSpawner : public Singleton<AnimalSpawner> {
  public:
   std::vector<eng::Ref<eng::GameObject>> animalTemplates;  // index: the kind of animal
+  // Animals put out when the scene starts: kind, place, walk points (children of the walk-point
+  // parent), all under `spawnParent`.
+  struct StartSpawn {
+    int kind = 0;
+    glm::vec3 position{0.f};
+    eng::Ref<eng::GameObject> walkPoints;
+  };
+  std::vector<StartSpawn> startSpawns;
+  eng::Ref<eng::GameObject> spawnParent;
+
+  void Awake() override;
+  void Start() override;
 
   // A live animal of kind `kind` at `position`, walking among the children of `walkPoints`. Null
   // (logged) for a kind without a template.
