@@ -153,7 +153,7 @@ void BuildHunting(GameObject& root, GameObject& managers, ReferenceManager& refs
   GameObject& boar = AnimalTemplate(templates, "Boar", AnimalBehaviour::Attacking, 80, {1.1f, 0.6f, 0.9f}, {0.28f, 0.22f, 0.2f, 1.f}, meat);
   AnimalSpawner& spawner = managers.CreateChild("AnimalSpawner").AddComponent<AnimalSpawner>();
   spawner.animalTemplates = {&deer, &boar};
-  // A deer grazing in the field beside the start and a boar further back, until the road's chunks
+  // A deer grazing in the field across the road from the start and a boar beside it, until the road's chunks
   // bring their own.
   GameObject& animals = Child(root, "Animals");
   spawner.spawnParent = &animals;
@@ -162,8 +162,8 @@ void BuildHunting(GameObject& root, GameObject& managers, ReferenceManager& refs
     glm::vec3 at;
     std::initializer_list<glm::vec3> walk;
   };
-  const Herd herds[] = {{kDeer, {12.f, 0.f, -14.f}, {{10.f, 0.f, -12.f}, {16.f, 0.f, -15.f}, {13.f, 0.f, -19.f}}},
-                        {kBoar, {-18.f, 0.f, -24.f}, {{-22.f, 0.f, -22.f}, {-15.f, 0.f, -27.f}}}};
+  const Herd herds[] = {{kDeer, {8.f, 0.f, 18.f}, {{5.f, 0.f, 16.f}, {12.f, 0.f, 20.f}, {9.f, 0.f, 24.f}}},
+                        {kBoar, {22.f, 0.f, 20.f}, {{18.f, 0.f, 19.f}, {26.f, 0.f, 24.f}}}};
   int n = 0;
   for (const Herd& h : herds) {
     GameObject& points = Child(animals, "WalkPoints" + std::to_string(n++));

@@ -11,6 +11,8 @@
 #include "gameplay/LevelManager.h"
 #include "platform/inspect/Reflect.h"
 #include "platform/log/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/scene/Engine.h"
 #include "tutorial/InstructionManager.h"
 #include "vehicle/CarController.h"
@@ -20,6 +22,21 @@ namespace {
 constexpr float kReached = 0.05f;
 constexpr int kAttackHint = 11;
 }  // namespace
+
+void AnimalAI::Awake() { groundHits_.reserve(8); }
+
+// The height of the ground under `at`, leaving out the animal's own colliders.
+float AnimalAI::GroundHeight(const glm::vec3& at, float fallback) {
+  eng::Engine* e = gameObject().engine();
+  if (!e) return fallback;
+  eng::PhysicsWorld::Of(*e).RaycastAll(at + glm::vec3(0.f, 3.f, 0.f), {0.f, -1.f, 0.f}, 8.f, groundHits_,
+                                       static_cast<std::uint32_t>(groundMask));
+  for (const eng::RaycastHit& h : groundHits_) {
+    if (!h.gameObject || h.gameObject->GetComponentInParent<eng::Rigidbody>()) continue;
+    return h.point.y;
+  }
+  return fallback;
+}
 
 void AnimalAI::OnEnable() {
   if (!_anim) _anim = gameObject().GetComponentInChildren<eng::Animator>(true);
@@ -144,7 +161,8 @@ void AnimalAI::Step(float dt) {
     return;
   }
   const float stepLen = std::min(dist, _speed * dt);
-  const glm::vec3 next = pos + d / dist * stepLen;
+  glm::vec3 next = pos + d / dist * stepLen;
+  next.y = GroundHeight(next, next.y);
   t.SetPosition(next);
   const glm::vec3 look(to.x, next.y, to.z);
   if (glm::distance(look, next) > 1e-4f) t.LookAt(look);

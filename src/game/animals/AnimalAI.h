@@ -7,7 +7,10 @@
 #include <cstdint>
 
 #include "animals/BasicCheractor.h"
+#include <vector>
+
 #include "platform/anim/Animator.h"
+#include "platform/physics/PhysicsTypes.h"
 
 enum class AnimalBehaviour : int { curious = 0, Attacking = 1 };
 
@@ -26,6 +29,9 @@ class AnimalAI : public BasicCheractor {
   bool _isDie = false;
   float attackDistance = 2.f;
 
+  int groundMask = -1;  // layers (bits) the animal stands on; bodies (player, car, animals) are not ground
+
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
@@ -45,6 +51,8 @@ class AnimalAI : public BasicCheractor {
   eng::GameObject* ChargeTarget() const;
   void SetAnim(bool walking, bool running, bool attacking);
   void Step(float dt);
+  float GroundHeight(const glm::vec3& at, float fallback);
+  std::vector<eng::RaycastHit> groundHits_;
   State state_ = State::Idle;
   double waitUntil_ = 0.0;
   bool isKillWithGun = false;
