@@ -145,8 +145,8 @@ void BuildHunting(GameObject& root, GameObject& managers, ReferenceManager& refs
   templates.SetActive(false);
   GameObject& meat = Child(templates, "MeatPiece");
   meat.tag = "Usable";
-  // Solid, for the use ray, and low enough that the player steps over it.
-  meat.AddComponent<eng::BoxCollider>(glm::vec3(0.5f, 0.28f, 0.4f)).SetCenter({0.f, 0.14f, 0.f});
+  // Solid, for the use ray.
+  meat.AddComponent<eng::BoxCollider>(glm::vec3(0.6f, 0.5f, 0.6f)).SetCenter({0.f, 0.25f, 0.f});
   Model(Child(meat, "Model", {0.f, 0.12f, 0.f}), "sphere", {0.35f, 0.2f, 0.25f}, {0.62f, 0.2f, 0.18f, 1.f});
   meat.AddComponent<FoodPickup>();
   GameObject& deer = AnimalTemplate(templates, "Deer", AnimalBehaviour::curious, 60, {1.f, 1.f, 1.f}, {0.55f, 0.38f, 0.22f, 1.f}, meat);

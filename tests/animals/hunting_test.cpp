@@ -198,6 +198,7 @@ TEST_F(Hunting, ABoughtKnifeIsHandedOverAndKillsWhatItStrikes) {
   const glm::vec3 at = cam->position() + cam->forward() * 1.4f - glm::vec3(0.f, 0.8f, 0.f);
   AnimalAI& deer = Spawn(hunt::kDeer, at, &WalkPoints({at}));
   deer.hitPoints = 40.f;
+  deer.transform().SetPosition(at);  // stood in the knife's line, off the ground
   Frame();
   ASSERT_TRUE(player->Fire());
   EXPECT_TRUE(deer._isDie);

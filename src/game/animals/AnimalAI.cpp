@@ -46,8 +46,15 @@ void AnimalAI::OnEnable() {
 
 void AnimalAI::OnDisable() { state_ = State::Idle; }
 
+void AnimalAI::SnapToGround() {
+  glm::vec3 p = transform().position();
+  p.y = GroundHeight(p, p.y);
+  transform().SetPosition(p);
+}
+
 void AnimalAI::StartMoving() {
   if (_isDie) return;
+  if (state_ == State::Idle) SnapToGround();
   state_ = PickWaypoint() ? State::Moving : State::Idle;
   if (state_ == State::Idle) SetAnim(false, false, false);
 }

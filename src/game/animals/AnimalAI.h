@@ -37,6 +37,8 @@ class AnimalAI : public BasicCheractor {
   void Update() override;
 
   void StartMoving();
+  // Puts the animal on the ground under it (spawn points give only a rough height).
+  void SnapToGround();
   void Take_Damage(glm::vec3 point, int damage, bool isGun) override;
   void TogglePlayerInrange(bool _value);
   void DestroyAfter();
