@@ -1,0 +1,79 @@
+#pragma once
+// Drives one traffic car along its TrafficPath: keeps the path's speed, moves its kinematic body
+// along the line (so the cars push what they run into) and stops while something stands in the way.
+// The game hears about the moments it cares for through a TrafficDriverListener on the same car.
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Object.h"
+
+namespace eng {
+
+class Rigidbody;
+class TrafficDriver;
+class TrafficPath;
+
+class TrafficDriverListener {
+ public:
+  // The car has reached the end of a path that does not loop: true keeps it standing there for now
+  // (asked again at the next step), false lets it go back to the queue.
+  virtual bool HoldAtPathEnd(TrafficDriver&) { return false; }
+  // The look ahead found `what` and the car has stopped for it.
+  virtual void OnObstacle(TrafficDriver&, GameObject& what) {}
+  // The look ahead found nothing to stop for.
+  virtual void OnWayClear(TrafficDriver&) {}
+  // After the car's work of each fixed step.
+  virtual void AfterStep(TrafficDriver&) {}
+
+ protected:
+  ~TrafficDriverListener() = default;
+};
+
+class TrafficDriver : public Component {
+ public:
+  TrafficDriver() = default;
+  TrafficDriver(const TrafficDriver& other);
+
+  float lookAhead = 20.f;      // length of the three rays
+  float lookWidth = 0.8f;      // sideways offset of the outer rays
+  float lookHeight = 0.7f;     // height of the rays above the car's origin
+  float frontOffset = 2.4f;    // where the rays start, ahead of the car's origin
+  int lookEvery = 5;           // fixed steps between looks; cars are spread over them
+  float acceleration = 4.f;    // m/s² up to the path's speed
+  float braking = 9.f;         // m/s² down to a stop
+  std::vector<std::string> stopForTags{"Player", "People"};
+
+  // Set while something blocks the way; the car stands.
+  bool temporaryStop = false;
+  // Set by the game to hold the car where it is (for example at a path end in view).
+  bool hold = false;
+  TrafficDriverListener* listener = nullptr;
+
+  void Awake() override;
+  void FixedUpdate() override;
+
+  TrafficPath* path() const { return path_; }
+  float distance() const { return distance_; }
+  float currentSpeed() const { return speed_; }
+  bool onRoad() const { return onRoad_; }
+  bool atPathEnd() const;
+
+  static void Reflect(Reflector<TrafficDriver>& r);
+
+ private:
+  friend class TrafficPath;
+  void PlaceAt(float distance);
+  void Look();
+
+  TrafficPath* path_ = nullptr;  // the path that made this car; set before the car wakes
+  Rigidbody* body_ = nullptr;
+  float distance_ = 0.f;
+  float speed_ = 0.f;
+  int lookPhase_ = 0;
+  bool onRoad_ = false;
+};
+
+}  // namespace eng
