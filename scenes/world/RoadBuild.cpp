@@ -342,48 +342,6 @@ Bus_Candidates_List& BusStop(GameObject& patch, const RoadValues& v) {
   return list;
 }
 
-// Oncoming cars on the far lane, facing +Z as modelled: a kinematic body that pushes the player's
-// car aside, its sounds, its lamps for the night and its driver.
-GameObject& TrafficCarTemplate(GameObject& holder, const char* name, const char* mesh, glm::vec3 size) {
-  GameObject& root = Child(holder, name);
-  root.layer = world::kCarLayer;
-  root.tag = "Traffic";
-  auto& body = root.AddComponent<eng::Rigidbody>();
-  body.isKinematic = true;
-  body.useGravity = false;
-  body.mass = 1500.f;
-  Collider(root, size, {0.f, size.y * 0.5f + 0.2f, 0.f});
-  GameObject& shell = Child(root, "Body");
-  Draw(shell, eng::MeshLibrary::Get(mesh), eng::MeshLibrary::DefaultMaterials(mesh));
-  auto sound = [&](const char* n, const char* clip, bool loop, float pitch, float volume) -> eng::AudioSource& {
-    auto& s = Child(root, n).AddComponent<eng::AudioSource>();
-    s.SetClip(clip);
-    s.loop = loop;
-    s.pitch = pitch;
-    s.volume = volume;
-    s.spatialBlend = 1.f;
-    s.minDistance = 4.f;
-    s.maxDistance = 80.f;
-    return s;
-  };
-  auto& sounds = root.AddComponent<TrafficSoundScript>();
-  sounds.traffic_Sound = &sound("EngineSound", "engine", true, 0.9f, 0.5f);
-  sounds.traffic_idle_Sound = &sound("IdleSound", "engine", true, 0.55f, 0.35f);
-  sounds.horn_Sound = &sound("HornSound", "horn", false, 1.f, 0.8f);
-  GameObject& lamps = Child(root, "Lights", {0.f, 0.8f, size.z * 0.5f + 1.f});
-  auto& light = lamps.AddComponent<eng::Light>();
-  light.color = glm::vec4(1.f, 0.95f, 0.75f, 1.f);
-  light.range = 14.f;
-  light.intensity = 1.5f;
-  lamps.SetActive(false);
-  root.AddComponent<LightReferenceForCar>().Light_Probe = &lamps;
-  root.AddComponent<eng::TrafficDriver>();
-  auto& car = root.AddComponent<TrafficCar>();
-  car.m_Renderer = shell.GetComponent<eng::MeshRenderer>();
-  car.soundScript = &sounds;
-  return root;
-}
-
 // The chunk's traffic: one path down the far lane, against the player's direction of travel.
 eng::TrafficPath& TrafficPathOf(GameObject& chunk, const RoadValues& v, const std::vector<GameObject*>& cars) {
   GameObject& traffic = Child(chunk, "Traffic");
@@ -689,6 +647,48 @@ std::vector<std::string> CheckValues(const RoadValues& v) {
 
 }  // namespace
 
+// Oncoming cars on the far lane, facing +Z as modelled: a kinematic body that pushes the player's
+// car aside, its sounds, its lamps for the night and its driver.
+GameObject& MakeTrafficCar(GameObject& holder, const std::string& name, const std::string& mesh, glm::vec3 size) {
+  GameObject& root = Child(holder, name);
+  root.layer = world::kCarLayer;
+  root.tag = "Traffic";
+  auto& body = root.AddComponent<eng::Rigidbody>();
+  body.isKinematic = true;
+  body.useGravity = false;
+  body.mass = 1500.f;
+  Collider(root, size, {0.f, size.y * 0.5f + 0.2f, 0.f});
+  GameObject& shell = Child(root, "Body");
+  Draw(shell, eng::MeshLibrary::Get(mesh), eng::MeshLibrary::DefaultMaterials(mesh));
+  auto sound = [&](const char* n, const char* clip, bool loop, float pitch, float volume) -> eng::AudioSource& {
+    auto& s = Child(root, n).AddComponent<eng::AudioSource>();
+    s.SetClip(clip);
+    s.loop = loop;
+    s.pitch = pitch;
+    s.volume = volume;
+    s.spatialBlend = 1.f;
+    s.minDistance = 4.f;
+    s.maxDistance = 80.f;
+    return s;
+  };
+  auto& sounds = root.AddComponent<TrafficSoundScript>();
+  sounds.traffic_Sound = &sound("EngineSound", "engine", true, 0.9f, 0.5f);
+  sounds.traffic_idle_Sound = &sound("IdleSound", "engine", true, 0.55f, 0.35f);
+  sounds.horn_Sound = &sound("HornSound", "horn", false, 1.f, 0.8f);
+  GameObject& lamps = Child(root, "Lights", {0.f, 0.8f, size.z * 0.5f + 1.f});
+  auto& light = lamps.AddComponent<eng::Light>();
+  light.color = glm::vec4(1.f, 0.95f, 0.75f, 1.f);
+  light.range = 14.f;
+  light.intensity = 1.5f;
+  lamps.SetActive(false);
+  root.AddComponent<LightReferenceForCar>().Light_Probe = &lamps;
+  root.AddComponent<eng::TrafficDriver>();
+  auto& car = root.AddComponent<TrafficCar>();
+  car.m_Renderer = shell.GetComponent<eng::MeshRenderer>();
+  car.soundScript = &sounds;
+  return root;
+}
+
 const RoadValues& DefaultRoadValues() {
   static const RoadValues v;
   return v;
@@ -730,8 +730,8 @@ RoadScene BuildRoad(eng::Engine& engine, GameObject& worldRoot, CarManager& carM
   const HurdleSet hurdles = HurdleTemplates(templates);
   const std::vector<float> hurdlePlaces = HurdlePlaces(v);
   const std::vector<GameObject*> trafficCars{
-      &TrafficCarTemplate(templates, "Traffic_Sedan", "traffic_sedan", {1.8f, 1.2f, 4.3f}),
-      &TrafficCarTemplate(templates, "Traffic_Van", "traffic_van", {1.95f, 2.f, 4.6f})};
+      &MakeTrafficCar(templates, "Traffic_Sedan", "traffic_sedan", {1.8f, 1.2f, 4.3f}),
+      &MakeTrafficCar(templates, "Traffic_Van", "traffic_van", {1.95f, 2.f, 4.6f})};
   for (int i = 0; i < kChunks; ++i) {
     s.chunkTemplates[i] = &ChunkTemplate(templates, i, art, v, bursts, hurdlePlaces, trafficCars);
   }

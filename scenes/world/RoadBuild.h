@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "platform/scene/Engine.h"
 
 class CarManager;
@@ -102,6 +104,11 @@ struct RoadScene {
 // restores, resets and watches. Call once, while the gameplay scene is being built.
 RoadScene BuildRoad(eng::Engine& engine, eng::GameObject& worldRoot, CarManager& carManager,
                     const RoadValues& values = DefaultRoadValues());
+
+// A traffic car facing +Z under `holder` (a template holder): its kinematic body on the traffic
+// layer, the box collider of `size`, the library mesh `mesh`, its engine, idle and horn sounds, its
+// lamps, driver and the game's side of the driver.
+eng::GameObject& MakeTrafficCar(eng::GameObject& holder, const std::string& name, const std::string& mesh, glm::vec3 size);
 
 // Makes `animal` (a template, kept inactive by its owner, carrying a ChunkAnimal) one of the kinds
 // every chunk spawns at its walk points. Call after BuildRoad, before the scene starts.

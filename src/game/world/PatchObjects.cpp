@@ -9,7 +9,6 @@
 #include "platform/scene/Engine.h"
 #include "gameplay/LevelManager.h"
 #include "platform/core/Random.h"
-#include "platform/inspect/Value.h"
 #include "world/BarrierHandler.h"
 #include "world/ChunkAnimal.h"
 #include "world/Destroyable.h"
@@ -91,24 +90,12 @@ void PatchObjects::ChunkContents() {
   UpdateBusStops();
 }
 
-namespace {
-
-// A field of the level manager by name; the lift's fields read as "no" until the lift is in the scene.
-float LevelValue(const LevelManager* level, const char* field) {
-  const eng::FieldInfo* f = level ? level->type().field(field) : nullptr;
-  if (!f || !f->get) return 0.f;
-  const eng::Value v = f->get(level);
-  if (auto b = eng::AsBool(v); b && std::holds_alternative<bool>(v)) return *b ? 1.f : 0.f;
-  return eng::AsFloat(v).value_or(0.f);
-}
-
-}  // namespace
 
 void PatchObjects::UpdateBusStops() {
   const LevelManager* level = LevelManager::Instance();
-  const bool liftStarted = LevelValue(level, "Lift_Quest_Started") != 0.f;
-  const bool picked = LevelValue(level, "picked_Candidates") != 0.f;
-  const float miles = LevelValue(level, "_Check_Miles_For_Dropping_Candidates");
+  const bool liftStarted = level && level->Lift_Quest_Started;
+  const bool picked = level && level->picked_Candidates;
+  const float miles = level ? level->_Check_Miles_For_Dropping_Candidates : 0.f;
   auto each = [&](bool showPeople, bool trigger) {
     for (const auto& ref : _bus_Stop_List) {
       Bus_Candidates_List* stop = ref.get();
