@@ -30,6 +30,7 @@ void TrafficPath::Reflect(Reflector<TrafficPath>& r) {
       .field("speed", &P::speed)
       .field("releaseInterval", &P::releaseInterval)
       .field("loop", &P::loop)
+      .property("carsOnRoad", [](const P& p) { return p.carsOnRoad(); })
       .op("Populate", &P::Populate)
       .op("Clear", &P::Clear);
 }
