@@ -82,6 +82,7 @@ class TrafficTest : public ::testing::Test {
     std::string w = which;
     return w == "drive" ? *s.traffic_Sound.get() : w == "idle" ? *s.traffic_idle_Sound.get() : *s.horn_Sound.get();
   }
+  bool Shown(int i) { return game(i).m_Renderer.get()->visible; }
   // One car out from the start of the path, let out by hand (the queue's own interval is long).
   void ReleaseFromStart() {
     path->Clear();
@@ -117,7 +118,9 @@ TEST_F(TrafficTest, APathFillsFromItsFarEndAndItsCarsDriveAlongIt) {
   EXPECT_NEAR(driver(1).gameObject().transform().position().x, driver(1).distance(), 0.5f);
   path->Clear();
   EXPECT_EQ(path->carsOnRoad(), 0);
-  EXPECT_FALSE(driver(0).gameObject().activeSelf()) << "a car back in the queue is off the road";
+  EXPECT_FALSE(Shown(0)) << "a car back in the queue is out of sight";
+  EXPECT_LT(driver(0).gameObject().transform().position().y, -10.f) << "and below the road";
+  EXPECT_FALSE(sound(0, "drive").isPlaying());
 }
 
 TEST_F(TrafficTest, ACarInViewAtTheEndOfItsPathStandsIdlingUntilItIsOutOfViewThenGoesBackToTheQueue) {
@@ -137,7 +140,8 @@ TEST_F(TrafficTest, ACarInViewAtTheEndOfItsPathStandsIdlingUntilItIsOutOfViewThe
   game().visibleOverride = 0;
   Frame(0.02);
   EXPECT_FALSE(driver().onRoad());
-  EXPECT_FALSE(driver().gameObject().activeSelf());
+  EXPECT_FALSE(Shown(0));
+  EXPECT_FALSE(sound(0, "idle").isPlaying());
   EXPECT_FALSE(game().isVisible);
 }
 

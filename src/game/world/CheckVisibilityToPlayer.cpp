@@ -1,6 +1,7 @@
 #include "world/CheckVisibilityToPlayer.h"
 
 #include "frontend/SoundManager.h"
+#include "platform/log/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "world/TrafficSoundScript.h"
@@ -20,6 +21,7 @@ bool IsTraffic(const eng::GameObject* go) { return go && go->layer == world::kCa
 void CheckVisibilityToPlayer::OnCollisionEnter(const eng::Collision& collision) {
   eng::GameObject* other = Other(collision);
   if (!IsTraffic(other)) return;
+  eng::log::Debug("CheckVisibilityToPlayer: " + other->name + " ran into " + gameObject().name);
   if (SoundManager* sound = SoundManager::Instance()) sound->CarHit_Traffic_Sound();
   if (eng::Rigidbody* body = gameObject().GetComponent<eng::Rigidbody>()) {
     const glm::vec3 towards = other->transform().position() - transform().position();

@@ -26,6 +26,7 @@ void TrafficCar::Awake() {
 }
 
 void TrafficCar::Update() {
+  if (!driver_ || !driver_->onRoad()) return;  // queued: hidden and dark
   LightReferenceForCar* lights = lightScript.get();
   eng::GameObject* probe = lights ? lights->Light_Probe.get() : nullptr;
   if (!probe) return;
@@ -42,7 +43,10 @@ void TrafficCar::Horn_Sound() {
 bool TrafficCar::RendererVisible() const {
   if (visibleOverride >= 0) return visibleOverride == 1;
   const eng::MeshRenderer* r = m_Renderer.get();
-  const eng::Camera* camera = eng::Camera::main();
+  // Looking the main camera up walks every camera into a new list; keep the one found while it is on.
+  static eng::Ref<eng::Camera> mainCamera;
+  if (!mainCamera.get() || !mainCamera->isActiveAndEnabled()) mainCamera = eng::Camera::main();
+  const eng::Camera* camera = mainCamera.get();
   if (!r || !camera || !r->isActiveAndEnabled() || !r->visible) return false;
   // The window's shape; a wider or narrower screen changes the answer only at the very edges.
   constexpr float kAspect = 16.f / 9.f;
@@ -72,6 +76,25 @@ void TrafficCar::AfterStep(eng::TrafficDriver& driver) {
     driver.hold = false;
   }
   UpdateSounds(driver);
+}
+
+void TrafficCar::OnReleased(eng::TrafficDriver&) {
+  isVisible = false;
+  Horn_One_Time = false;
+  stopCar = false;
+  stopSound = false;
+  if (TrafficSoundScript* s = soundScript.get()) {
+    if (eng::AudioSource* drive = s->traffic_Sound.get()) drive->Play();
+  }
+}
+
+void TrafficCar::OnParked(eng::TrafficDriver&) {
+  isVisible = false;
+  stopCar = false;
+  stopSound = false;
+  if (LightReferenceForCar* lights = lightScript.get()) {
+    if (eng::GameObject* probe = lights->Light_Probe.get(); probe && probe->activeSelf()) probe->SetActive(false);
+  }
 }
 
 void TrafficCar::UpdateSounds(const eng::TrafficDriver& driver) {

@@ -31,6 +31,8 @@ class TrafficCar : public eng::Component, public eng::TrafficDriverListener {
   void OnObstacle(eng::TrafficDriver& driver, eng::GameObject& what) override;
   void OnWayClear(eng::TrafficDriver& driver) override;
   void AfterStep(eng::TrafficDriver& driver) override;
+  void OnReleased(eng::TrafficDriver& driver) override;
+  void OnParked(eng::TrafficDriver& driver) override;
 
   // Whether the renderer is inside the view of the main camera; overridable by tests through
   // `visibleOverride` (-1: ask the camera, 0: hidden, 1: seen).

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/environment/TrafficPath.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Engine.h"
@@ -41,7 +43,30 @@ void TrafficDriver::Reflect(Reflector<TrafficDriver>& r) {
       .field("braking", &D::braking);
 }
 
-void TrafficDriver::Awake() { body_ = gameObject().GetComponent<Rigidbody>(); }
+void TrafficDriver::Awake() {
+  body_ = gameObject().GetComponent<Rigidbody>();
+  renderers_ = gameObject().GetComponentsInChildren<MeshRenderer>(true);
+  sounds_ = gameObject().GetComponentsInChildren<AudioSource>(true);
+}
+
+void TrafficDriver::Park(const glm::vec3& where) {
+  onRoad_ = false;
+  temporaryStop = false;
+  hold = false;
+  speed_ = 0.f;
+  for (MeshRenderer* r : renderers_) r->visible = false;
+  for (AudioSource* s : sounds_) s->Stop();
+  transform().SetPosition(where);
+  if (listener) listener->OnParked(*this);
+}
+
+void TrafficDriver::Unpark() {
+  onRoad_ = true;
+  temporaryStop = false;
+  hold = false;
+  for (MeshRenderer* r : renderers_) r->visible = true;
+  if (listener) listener->OnReleased(*this);
+}
 
 bool TrafficDriver::atPathEnd() const { return path_ && !path_->loop && distance_ >= path_->length(); }
 

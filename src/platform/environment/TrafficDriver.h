@@ -12,6 +12,8 @@
 
 namespace eng {
 
+class AudioSource;
+class MeshRenderer;
 class Rigidbody;
 class TrafficDriver;
 class TrafficPath;
@@ -27,6 +29,9 @@ class TrafficDriverListener {
   virtual void OnWayClear(TrafficDriver&) {}
   // After the car's work of each fixed step.
   virtual void AfterStep(TrafficDriver&) {}
+  // The car has set off from the queue, or gone back into it (parked out of sight, silent).
+  virtual void OnReleased(TrafficDriver&) {}
+  virtual void OnParked(TrafficDriver&) {}
 
  protected:
   ~TrafficDriverListener() = default;
@@ -67,9 +72,15 @@ class TrafficDriver : public Component {
   friend class TrafficPath;
   void PlaceAt(float distance);
   void Look();
+  // Into the queue: the car stays active (switching a body off and on again rebuilds it in the
+  // physics world, which allocates) but is hidden, silent and moved below the road.
+  void Park(const glm::vec3& where);
+  void Unpark();
 
   TrafficPath* path_ = nullptr;  // the path that made this car; set before the car wakes
   Rigidbody* body_ = nullptr;
+  std::vector<MeshRenderer*> renderers_;  // found once; the car's own children
+  std::vector<AudioSource*> sounds_;
   float distance_ = 0.f;
   float speed_ = 0.f;
   int lookPhase_ = 0;

@@ -78,13 +78,25 @@ void TrafficPath::Awake() {
     }
     driver->path_ = this;
     driver->lookPhase_ = i;
-    car.SetActive(false);
     cars_.emplace_back(driver);
   }
 }
 
+void TrafficPath::Start() {
+  // The cars' own Awake has found their parts by now.
+  for (std::size_t i = 0; i < cars_.size(); ++i) {
+    if (TrafficDriver* d = cars_[i].get(); d && !d->onRoad_) d->Park(ParkingPlace(i));
+  }
+}
+
+glm::vec3 TrafficPath::ParkingPlace(std::size_t car) const {
+  // Well below the road at the start, each car on its own so the queue's bodies never touch.
+  return PointAt(0.f) + glm::vec3(0.f, -40.f - 6.f * static_cast<float>(car), 0.f);
+}
+
 void TrafficPath::OnDisable() {
-  // Cars under the path go off with it; they come back through the queue.
+  // Cars under the path go off with it and come back through the queue.
+  Clear();
   sinceRelease_ = 0.f;
 }
 
@@ -135,11 +147,8 @@ int TrafficPath::carsOnRoad() const {
 
 void TrafficPath::Release(TrafficDriver& car, float distance) {
   car.speed_ = speed;
-  car.temporaryStop = false;
-  car.hold = false;
-  car.onRoad_ = true;
-  car.gameObject().SetActive(true);
   car.PlaceAt(distance);
+  car.Unpark();
 }
 
 void TrafficPath::Populate() {
@@ -163,10 +172,9 @@ void TrafficPath::Clear() {
 }
 
 void TrafficPath::ReturnCar(TrafficDriver& car) {
-  car.onRoad_ = false;
-  car.temporaryStop = false;
-  car.hold = false;
-  car.gameObject().SetActive(false);
+  std::size_t i = 0;
+  while (i < cars_.size() && cars_[i].get() != &car) ++i;
+  car.Park(ParkingPlace(i));
 }
 
 bool TrafficPath::StartIsClear() const {

@@ -2,8 +2,9 @@
 // A road for traffic: a line of points (the path object's children named "Point_<n>", in order) that
 // fills itself with cars driving along it. The cars are made once, when the path wakes, from its car
 // templates and kept under the path; a car that reaches the end of a path that does not loop goes
-// back to the path's queue and sets off again from the start later. Nothing is made or destroyed
-// while the path runs, so a path costs no allocation however long the drive.
+// back to the path's queue and sets off again from the start later. Nothing is made, destroyed or
+// switched off while the path runs (a queued car waits hidden below the road), so a path costs no
+// allocation however long the drive.
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -30,6 +31,7 @@ class TrafficPath : public Component {
   bool loop = false;
 
   void Awake() override;
+  void Start() override;
   void OnDisable() override;
   void FixedUpdate() override;
 
@@ -54,6 +56,7 @@ class TrafficPath : public Component {
   void Measure();
   void Release(TrafficDriver& car, float distance);
   bool StartIsClear() const;
+  glm::vec3 ParkingPlace(std::size_t car) const;
 
   std::vector<glm::vec3> local_;    // points in the path's own space
   std::vector<float> cumulative_;   // metres from the first point to each point
