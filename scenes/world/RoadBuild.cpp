@@ -356,6 +356,7 @@ eng::TrafficPath& TrafficPathOf(GameObject& chunk, const RoadValues& v, const st
   path.spacing = v.chunkLength() / static_cast<float>(std::max(1, v.trafficCarsPerChunk));
   path.speed = v.trafficSpeed;
   path.releaseInterval = v.trafficReleaseSeconds;
+  path.awakeRadius = v.trafficAwakeRadius;
   return path;
 }
 

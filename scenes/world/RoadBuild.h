@@ -74,6 +74,9 @@ struct RoadValues {
   int trafficCarsPerChunk = 2;
   float trafficSpeed = 14.f;          // m/s
   float trafficReleaseSeconds = 12.f;  // between cars setting off from a chunk's far end
+  // Metres from the camera to the middle of a chunk within which its traffic drives: the chunk the
+  // player is in and, past its first stretch, the next one (the one behind while still near it).
+  float trafficAwakeRadius = 420.f;
 
   // Animals spawned per patch, patch k taking entry k (wrapping); the animal templates are added by
   // AddAnimalTemplate.

@@ -242,7 +242,7 @@ TEST_F(TrafficTest, AnOpenPanelMutesMovingCarsAndClosingItResumesEachCarsSound) 
   }
 }
 
-TEST_F(TrafficTest, TrafficThatRunsIntoTheCarKnocksItAsideAndHornsOncePerContact) {
+TEST_F(TrafficTest, ACarDrivenIntoTrafficIsKnockedAsideAndTheTrafficHornsOncePerContact) {
   eng::Rigidbody* body = nullptr;
   CheckVisibilityToPlayer* knock = nullptr;
   beforeStart = [&](eng::GameObject& root) {
@@ -256,17 +256,19 @@ TEST_F(TrafficTest, TrafficThatRunsIntoTheCarKnocksItAsideAndHornsOncePerContact
   };
   Start();
   game().visibleOverride = 0;
-  ReleaseFromStart();  // it drives into the car 60 m on
+  ReleaseFromStart();
+  Wait(4.0);
+  EXPECT_TRUE(driver().temporaryStop) << "traffic waits for a car in its way";
+  EXPECT_FALSE(knock->collide_One_Time);
+  body->velocity = {-12.f, 0.f, 0.f};  // the player drives into it
   bool hit = false;
-  for (int i = 0; i < 50 * 8 && !hit; ++i) {
+  for (int i = 0; i < 50 * 4 && !hit; ++i) {
     Frame(0.02);
     hit = knock->collide_One_Time;
   }
-  ASSERT_TRUE(hit) << "the traffic car reached the player's car";
+  ASSERT_TRUE(hit) << "the player's car reached the traffic car";
   EXPECT_EQ(body->constraints, eng::RigidbodyConstraints::FreezePositionY);
   EXPECT_TRUE(sound(0, "horn").isPlaying());
-  Frame(0.02);
-  EXPECT_GT(glm::length(body->velocity), 0.5f) << "the car is knocked";
   Wait(1.2);
   EXPECT_EQ(body->constraints, eng::RigidbodyConstraints::None) << "the constraints come off a second later";
 }

@@ -93,9 +93,11 @@ void TrafficDriver::Look() {
     if (!what) continue;
     const bool tagged = std::any_of(stopForTags.begin(), stopForTags.end(),
                                     [&](const std::string& t) { return what->CompareTag(t) || hit.gameObject->CompareTag(t); });
-    // Another car of the traffic ahead: keep behind it.
+    // Another car of the traffic ahead: keep behind it. Anything that moves by itself (a car, an
+    // animal) is waited for too: a kinematic car would push it along the road.
     const bool traffic = what->GetComponent<TrafficDriver>() != nullptr;
-    if (tagged || traffic) {
+    const bool moving = hit.rigidbody && !hit.rigidbody->isKinematic;
+    if (tagged || traffic || moving) {
       blocker = what;
       break;
     }
@@ -110,7 +112,7 @@ void TrafficDriver::Look() {
 }
 
 void TrafficDriver::FixedUpdate() {
-  if (!path_ || !onRoad_) return;
+  if (!path_ || !onRoad_ || !path_->awake()) return;
   const float dt = Time::fixedDeltaTime();
   if (lookEvery <= 1 || ++lookPhase_ % lookEvery == 0) Look();
   if (atPathEnd()) {

@@ -1,6 +1,7 @@
 #pragma once
 // Drives one traffic car along its TrafficPath: keeps the path's speed, moves its kinematic body
-// along the line (so the cars push what they run into) and stops while something stands in the way.
+// along the line and stops while something stands in the way (what carries one of stopForTags,
+// another traffic car, or any body that moves by itself).
 // The game hears about the moments it cares for through a TrafficDriverListener on the same car.
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ class TrafficDriver : public Component {
   float lookWidth = 0.8f;      // sideways offset of the outer rays
   float lookHeight = 0.7f;     // height of the rays above the car's origin
   float frontOffset = 2.4f;    // where the rays start, ahead of the car's origin
-  int lookEvery = 5;           // fixed steps between looks; cars are spread over them
+  int lookEvery = 8;           // fixed steps between looks (0.16 s); cars are spread over them
   float acceleration = 4.f;    // m/s² up to the path's speed
   float braking = 9.f;         // m/s² down to a stop
   std::vector<std::string> stopForTags{"Player", "People"};

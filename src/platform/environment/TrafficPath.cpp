@@ -6,6 +6,7 @@
 
 #include "platform/environment/TrafficDriver.h"
 #include "platform/log/Log.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
 
 namespace eng {
@@ -19,7 +20,8 @@ TrafficPath::TrafficPath(const TrafficPath& other)
       spacing(other.spacing),
       speed(other.speed),
       releaseInterval(other.releaseInterval),
-      loop(other.loop) {}
+      loop(other.loop),
+      awakeRadius(other.awakeRadius) {}
 
 void TrafficPath::Reflect(Reflector<TrafficPath>& r) {
   using P = TrafficPath;
@@ -30,6 +32,7 @@ void TrafficPath::Reflect(Reflector<TrafficPath>& r) {
       .field("speed", &P::speed)
       .field("releaseInterval", &P::releaseInterval)
       .field("loop", &P::loop)
+      .field("awakeRadius", &P::awakeRadius)
       .property("carsOnRoad", [](const P& p) { return p.carsOnRoad(); })
       .op("Populate", &P::Populate)
       .op("Clear", &P::Clear);
@@ -186,6 +189,14 @@ bool TrafficPath::StartIsClear() const {
 
 void TrafficPath::FixedUpdate() {
   if (cars_.empty()) return;
+  if (awakeRadius > 0.f) {
+    // Looking the main camera up lists every camera; keep the one found while it is on.
+    static Ref<Camera> viewer;
+    if (!viewer.get() || !viewer->isActiveAndEnabled()) viewer = Camera::main();
+    const Camera* camera = viewer.get();
+    awake_ = !camera || glm::length(camera->transform().position() - PointAt(length_ * 0.5f)) <= awakeRadius;
+    if (!awake_) return;
+  }
   sinceRelease_ += Time::fixedDeltaTime();
   if (sinceRelease_ < releaseInterval || !StartIsClear()) return;
   for (const auto& c : cars_) {

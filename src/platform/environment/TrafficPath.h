@@ -29,6 +29,9 @@ class TrafficPath : public Component {
   float speed = 13.f;                         // m/s the cars keep
   float releaseInterval = 5.f;                // game seconds between cars leaving the start
   bool loop = false;
+  // A path whose middle is farther than this from the main camera holds its cars where they are and
+  // does no work: traffic nobody can see costs nothing. 0: always awake.
+  float awakeRadius = 0.f;
 
   void Awake() override;
   void Start() override;
@@ -48,6 +51,7 @@ class TrafficPath : public Component {
   // direction of travel there.
   glm::vec3 PointAt(float distance, glm::vec3* direction = nullptr) const;
   int carsOnRoad() const;
+  bool awake() const { return awake_; }
   const std::vector<Ref<TrafficDriver>>& cars() const { return cars_; }
 
   static void Reflect(Reflector<TrafficPath>& r);
@@ -63,6 +67,7 @@ class TrafficPath : public Component {
   float length_ = 0.f;
   std::vector<Ref<TrafficDriver>> cars_;
   float sinceRelease_ = 0.f;
+  bool awake_ = true;
 };
 
 }  // namespace eng
