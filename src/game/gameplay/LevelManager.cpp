@@ -470,6 +470,9 @@ void LevelManager::OnQuestBtnClick() {
 void LevelManager::Reflect(eng::Reflector<LevelManager>& r) {
   using L = LevelManager;
   r.field("_UIManager", &L::_UIManager)
+      .field("Lift_Quest_Started", &L::Lift_Quest_Started)
+      .field("picked_Candidates", &L::picked_Candidates)
+      .field("_Check_Miles_For_Dropping_Candidates", &L::_Check_Miles_For_Dropping_Candidates)
       .field("_referenceManager", &L::_referenceManager)
       .field("_shopManager", &L::_shopManager)
       .field("_rCCCarHandler", &L::_rCCCarHandler)
