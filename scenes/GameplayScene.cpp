@@ -273,9 +273,10 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   s.playerCar = &BuildCar(root, refs, values.car);
   s.carManager->playerCar = s.playerCar;
   BuildWorld(root, refs);
-  hunt::BuildHunting(root, *s.managers, refs);
+  const hunt::AnimalTemplates animals = hunt::BuildHunting(root, *s.managers, refs);
   // The endless road: four recycled chunks; a bad value is reported by name and leaves the road out.
   s.road = BuildRoad(engine, root, *s.carManager);
+  for (GameObject* animal : {animals.deer, animals.boar}) AddAnimalTemplate(s.road, *animal);
 
   // The user interface.
   GameObject& canvas = ui::Canvas(engine, "GameCanvas", 0);

@@ -130,7 +130,7 @@ GameObject& AnimalTemplate(GameObject& parent, const char* name, AnimalBehaviour
 
 }  // namespace
 
-void BuildHunting(GameObject& root, GameObject& managers, ReferenceManager& refs) {
+AnimalTemplates BuildHunting(GameObject& root, GameObject& managers, ReferenceManager& refs) {
   GameObject* player = refs.FpsPlayer.get();
   auto* fps = player ? player->GetComponent<eng::FirstPersonController>() : nullptr;
   if (fps) {
@@ -179,6 +179,7 @@ void BuildHunting(GameObject& root, GameObject& managers, ReferenceManager& refs
             "sphere", glm::vec3(0.12f), {0.6f, 0.02f, 0.02f, 1.f});
     }
   }
+  return {&deer, &boar};
 }
 
 }  // namespace hunt

@@ -11,6 +11,11 @@ namespace hunt {
 inline constexpr int kDeer = 0;
 inline constexpr int kBoar = 1;
 
-void BuildHunting(eng::GameObject& root, eng::GameObject& managers, ReferenceManager& refs);
+struct AnimalTemplates {
+  eng::GameObject* deer = nullptr;
+  eng::GameObject* boar = nullptr;
+};
+// The templates come back so that the road's chunks can spawn them.
+AnimalTemplates BuildHunting(eng::GameObject& root, eng::GameObject& managers, ReferenceManager& refs);
 
 }  // namespace hunt

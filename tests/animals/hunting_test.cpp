@@ -246,3 +246,27 @@ TEST_F(Hunting, TheAnimalKillTextGoesAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Once the station lesson is done the road's chunks put out our deer and boar at their walk points.
+class ChunkAnimals : public gameplay_test::Gameplay {};
+
+TEST_F(ChunkAnimals, TheRoadsChunksSpawnTheHuntersAnimalsWalking) {
+  Prefs::Set(PrefKeys::Gas_StationTutorial, 1);
+  StartGameplay();
+  Run(0.5);
+  // Spawned animals sit under a patch of a chunk; the ones of active patches roam.
+  int active = 0, walking = 0;
+  for (AnimalAI* a : engine().FindObjectsOfType<AnimalAI>()) {
+    const eng::GameObject* parent = a->gameObject().parent();
+    if (!parent || parent->name == "Animals") continue;  // the start's own pair
+    ++active;
+    walking += a->isMoving() ? 1 : 0;
+    EXPECT_NE(a->waypoints.get(), nullptr);
+  }
+  EXPECT_GT(active, 0);
+  EXPECT_EQ(walking, active);
+}
+
+}  // namespace

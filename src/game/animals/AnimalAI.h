@@ -11,10 +11,11 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "world/ChunkAnimal.h"
 
 enum class AnimalBehaviour : int { curious = 0, Attacking = 1 };
 
-class AnimalAI : public BasicCheractor {
+class AnimalAI : public BasicCheractor, public ChunkAnimal {
  public:
   AnimalBehaviour _animalBehaviour = AnimalBehaviour::curious;
   eng::Ref<eng::Animator> _anim;
@@ -36,7 +37,8 @@ class AnimalAI : public BasicCheractor {
   void OnDisable() override;
   void Update() override;
 
-  void StartMoving();
+  void StartMoving() override;
+  void SetWalkPoints(eng::GameObject& parent) override { waypoints = &parent; }
   // Puts the animal on the ground under it (spawn points give only a rough height).
   void SnapToGround();
   void Take_Damage(glm::vec3 point, int damage, bool isGun) override;
