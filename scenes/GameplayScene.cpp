@@ -17,6 +17,7 @@
 #include "scenes/CarBuild.h"
 #include "scenes/DrivingControlsBuild.h"
 #include "scenes/HudBuild.h"
+#include "scenes/HuntBuild.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/PanelsBuild.h"
 #include "scenes/QuestBuild.h"
@@ -264,8 +265,10 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   BuildRefuelingManager(*s.managers);
   BuildWorld(root, refs);
   BuildDayAndNight(s);
+  const hunt::AnimalTemplates animals = hunt::BuildHunting(root, *s.managers, refs);
   // The endless road: four recycled chunks; a bad value is reported by name and leaves the road out.
   s.road = BuildRoad(engine, root, *s.carManager);
+  for (GameObject* animal : {animals.deer, animals.boar}) AddAnimalTemplate(s.road, *animal);
 
   // The user interface.
   GameObject& canvas = ui::Canvas(engine, "GameCanvas", 0);

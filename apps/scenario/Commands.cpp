@@ -1,6 +1,7 @@
 #include "scenario/Commands.h"
 
 #include "scenario/ServiceCommands.h"
+#include "scenario/HuntCommands.h"
 
 #include <cmath>
 #include <fstream>
@@ -694,6 +695,9 @@ std::span<const CommandDef> CommandTable() { return kCommands; }
 
 const CommandDef* FindCommand(std::string_view name) {
   for (const CommandDef& d : kCommands) {
+    if (d.name == name) return &d;
+  }
+  for (const CommandDef& d : HuntCommands()) {
     if (d.name == name) return &d;
   }
   return nullptr;

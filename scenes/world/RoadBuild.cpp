@@ -10,9 +10,13 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/audio/AudioSource.h"
+#include "platform/environment/TrafficDriver.h"
+#include "platform/environment/TrafficPath.h"
 #include "platform/log/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshLibrary.h"
@@ -20,7 +24,9 @@
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
 #include "world/BarrierHandler.h"
+#include "world/Bus_Candidates_List.h"
 #include "world/BurstParticles.h"
+#include "world/CheckVisibilityToPlayer.h"
 #include "world/CarLink.h"
 #include "world/Destroyable.h"
 #include "world/ParentRespawnDetection.h"
@@ -29,6 +35,8 @@
 #include "world/RoadGenerator.h"
 #include "world/RoadTrigger.h"
 #include "world/StuckCollisionForRespawn.h"
+#include "world/TrafficCar.h"
+#include "world/TrafficSoundScript.h"
 
 namespace scenes {
 
@@ -298,7 +306,7 @@ void GasStation(GameObject& patch, const RoadValues& v) {
   Gate(station, "Gate", {-6.f, 0.f, 8.f}, 10.f, v);
 }
 
-void BusStop(GameObject& patch, const RoadValues& v) {
+Bus_Candidates_List& BusStop(GameObject& patch, const RoadValues& v) {
   const float z = -(v.roadWidth * 0.5f + 3.5f);
   GameObject& stop = Child(patch, "BusStop", {v.patchLength * 0.5f, 0.f, z});
   const glm::vec3 frame{0.35f, 0.38f, 0.42f};
@@ -310,11 +318,59 @@ void BusStop(GameObject& patch, const RoadValues& v) {
   Draw(pole, eng::MeshLibrary::Get("cylinder"), Paint("Steel", frame));
   Block(stop, "Sign", {2.6f, 2.6f, 0.8f}, {0.7f, 0.45f, 0.05f}, {0.95f, 0.8f, 0.1f});
   Collider(stop, {4.2f, 2.6f, 2.2f}, {0.f, 1.3f, -0.1f});
-  // Where the hitch-hikers wait and the stop's trigger, for the lift quest.
-  Child(stop, "Candidates", {0.f, 0.f, 0.3f});
+  // Where the hitch-hikers wait and the stop's trigger, for the lift quest. The three stand in
+  // front of the bench facing the road, each in other clothes.
+  GameObject& people = Child(stop, "Candidates", {0.f, 0.14f, 0.3f});
+  const glm::vec3 shirts[] = {{0.75f, 0.35f, 0.25f}, {0.25f, 0.55f, 0.35f}, {0.85f, 0.75f, 0.3f}};
+  const glm::vec3 trousers[] = {{0.22f, 0.28f, 0.42f}, {0.35f, 0.3f, 0.25f}, {0.2f, 0.2f, 0.22f}};
+  for (int i = 0; i < Bus_Candidates_List::kFigures; ++i) {
+    GameObject& figure = Child(people, "Candidate_" + std::to_string(i), {-1.1f + 1.1f * static_cast<float>(i), 0.f, 0.f},
+                               {0.f, -20.f + 20.f * static_cast<float>(i), 0.f});
+    figure.tag = "People";
+    Materials paint = eng::MeshLibrary::DefaultMaterials("person");
+    if (paint.size() >= 2) {
+      paint[0].color = glm::vec4(trousers[i], 1.f);
+      paint[1].color = glm::vec4(shirts[i], 1.f);
+    }
+    Draw(figure, eng::MeshLibrary::Get("person"), std::move(paint));
+  }
+  people.SetActive(false);
   GameObject& check = Child(stop, "StopTrigger", {0.f, 1.5f, 3.f});
   Collider(check, {8.f, 3.f, 5.f}, {}, true);
   check.SetActive(false);
+  auto& list = stop.AddComponent<Bus_Candidates_List>();
+  list.parent_Candidates = &people;
+  list._check_Collider = &check;
+  return list;
+}
+
+// The chunk's traffic: one path down the far lane, against the player's direction of travel.
+eng::TrafficPath& TrafficPathOf(GameObject& chunk, const RoadValues& v, const std::vector<GameObject*>& cars) {
+  GameObject& traffic = Child(chunk, "Traffic");
+  GameObject& pathObject = Child(traffic, "OncomingPath");
+  auto& path = pathObject.AddComponent<eng::TrafficPath>();
+  const float ends[] = {v.chunkLength(), 0.f};
+  for (int i = 0; i < 2; ++i) {
+    path.points.emplace_back(&Child(pathObject, "Point_" + std::to_string(i), {ends[i], 0.f, v.laneOffset}));
+  }
+  for (GameObject* t : cars) path.carTemplates.emplace_back(t);
+  path.maxCars = v.trafficCarsPerChunk;
+  path.spacing = v.chunkLength() / static_cast<float>(std::max(1, v.trafficCarsPerChunk));
+  path.speed = v.trafficSpeed;
+  path.releaseInterval = v.trafficReleaseSeconds;
+  path.awakeRadius = v.trafficAwakeRadius;
+  return path;
+}
+
+// Per patch: the points its animals walk between, on the meadow beyond the fence.
+GameObject& AnimalWalkPoints(GameObject& patch, const RoadValues& v, Scatter& dice) {
+  GameObject& parent = Child(patch, "AnimalWalkPoints");
+  for (int i = 0; i < 4; ++i) {
+    const float x = v.patchLength * (0.15f + 0.23f * static_cast<float>(i));
+    const float z = dice.Range(v.roadWidth * 0.5f + 10.f, v.valleyHalfWidth - 5.f);
+    Child(parent, "WalkPoint_" + std::to_string(i), {x, 0.f, z}, {0.f, dice.Range(0.f, 360.f), 0.f});
+  }
+  return parent;
 }
 
 struct Bursts {
@@ -441,6 +497,7 @@ void CheckRespawnPoints(const RoadScene& s, const std::vector<float>& hurdles, c
 
 struct PatchParts {
   GameObject* patch = nullptr;
+  GameObject* walkPoints = nullptr;
   GameObject* carSpawn = nullptr;
   GameObject* playerSpawn = nullptr;
   ParentRespawnDetection* respawn = nullptr;
@@ -514,13 +571,14 @@ PatchParts Patch(GameObject& chunk, int chunkIndex, int k, const Art& art, const
     Collider(rail, {L * 0.75f, 0.9f, 0.3f}, {L * 0.375f, 0.45f, 0.f});
   }
   Destroyables(patch, v, bursts, dice);
+  parts.walkPoints = &AnimalWalkPoints(patch, v, dice);
   return parts;
 }
 
 // ---------------------------------------------------------------- a chunk template
 
 GameObject& ChunkTemplate(GameObject& holder, int i, const Art& art, const RoadValues& v, const Bursts& bursts,
-                          const std::vector<float>& hurdles) {
+                          const std::vector<float>& hurdles, const std::vector<GameObject*>& trafficCars) {
   const float L = v.patchLength;
   GameObject& chunk = Child(holder, "Chunk_" + std::to_string(i), {static_cast<float>(i) * v.chunkLength(), 0.f, 0.f});
   auto& po = chunk.AddComponent<PatchObjects>();
@@ -542,12 +600,18 @@ GameObject& ChunkTemplate(GameObject& holder, int i, const Art& art, const RoadV
     po._PlayerPositionToSpawn.emplace_back(p.carSpawn);
     po._CarPositionToSpawn.emplace_back(p.playerSpawn);
     po._Stuck_Collision.emplace_back(p.respawn);
+    po.animalWalkPointsParent.emplace_back(p.walkPoints);
+    po.animalsInChunk.push_back(v.animalsPerPatch.empty() ? 0 : v.animalsPerPatch[static_cast<std::size_t>(k) % v.animalsPerPatch.size()]);
   }
   auto patch = [&](int k) -> GameObject& { return *po._patches[std::min(k, v.patchesPerChunk - 1)]; };
+  eng::TrafficPath& path = TrafficPathOf(chunk, v, trafficCars);
+  po._vehicles_Patches.emplace_back(&path);
   if (i == 0) {
     GasStation(patch(0), v);
+    // No cars by the pumps while a new player is still learning them.
+    po.Vehicle_patch_0 = &path.gameObject();
   } else {
-    BusStop(patch(i == 1 ? 2 : i == 2 ? 4 : 1), v);
+    po._bus_Stop_List.emplace_back(&BusStop(patch(i == 1 ? 2 : i == 2 ? 4 : 1), v));
     Gate(patch(3), "FarmGate", {v.patchLength * 0.4f, 0.f, v.roadWidth * 0.5f + 9.f}, 8.f, v);
   }
 
@@ -586,9 +650,57 @@ std::vector<std::string> CheckValues(const RoadValues& v) {
 
 }  // namespace
 
+// Oncoming cars on the far lane, facing +Z as modelled: a kinematic body that pushes the player's
+// car aside, its sounds, its lamps for the night and its driver.
+GameObject& MakeTrafficCar(GameObject& holder, const std::string& name, const std::string& mesh, glm::vec3 size) {
+  GameObject& root = Child(holder, name);
+  root.layer = world::kCarLayer;
+  root.tag = "Traffic";
+  auto& body = root.AddComponent<eng::Rigidbody>();
+  body.isKinematic = true;
+  body.useGravity = false;
+  body.mass = 1500.f;
+  Collider(root, size, {0.f, size.y * 0.5f + 0.2f, 0.f});
+  GameObject& shell = Child(root, "Body");
+  Draw(shell, eng::MeshLibrary::Get(mesh), eng::MeshLibrary::DefaultMaterials(mesh));
+  auto sound = [&](const char* n, const char* clip, bool loop, float pitch, float volume) -> eng::AudioSource& {
+    auto& s = Child(root, n).AddComponent<eng::AudioSource>();
+    s.SetClip(clip);
+    s.loop = loop;
+    s.pitch = pitch;
+    s.volume = volume;
+    s.spatialBlend = 1.f;
+    s.minDistance = 4.f;
+    s.maxDistance = 80.f;
+    return s;
+  };
+  auto& sounds = root.AddComponent<TrafficSoundScript>();
+  sounds.traffic_Sound = &sound("EngineSound", "engine", true, 0.9f, 0.5f);
+  sounds.traffic_idle_Sound = &sound("IdleSound", "engine", true, 0.55f, 0.35f);
+  sounds.horn_Sound = &sound("HornSound", "horn", false, 1.f, 0.8f);
+  GameObject& lamps = Child(root, "Lights", {0.f, 0.8f, size.z * 0.5f + 1.f});
+  auto& light = lamps.AddComponent<eng::Light>();
+  light.color = glm::vec4(1.f, 0.95f, 0.75f, 1.f);
+  light.range = 14.f;
+  light.intensity = 1.5f;
+  lamps.SetActive(false);
+  root.AddComponent<LightReferenceForCar>().Light_Probe = &lamps;
+  root.AddComponent<eng::TrafficDriver>();
+  auto& car = root.AddComponent<TrafficCar>();
+  car.m_Renderer = shell.GetComponent<eng::MeshRenderer>();
+  car.soundScript = &sounds;
+  return root;
+}
+
 const RoadValues& DefaultRoadValues() {
   static const RoadValues v;
   return v;
+}
+
+void AddAnimalTemplate(RoadScene& s, eng::GameObject& animal) {
+  for (GameObject* chunk : s.chunkTemplates) {
+    if (PatchObjects* po = chunk ? chunk->GetComponent<PatchObjects>() : nullptr) po->animalObject.emplace_back(&animal);
+  }
 }
 
 int HurdlePointsPerRow(const RoadValues& v) {
@@ -620,8 +732,11 @@ RoadScene BuildRoad(eng::Engine& engine, GameObject& worldRoot, CarManager& carM
   bursts.drumBurst = &BurstTemplate(templates, "Burst_Drum", drumRed, 0.5f, v.scenerySeed + 1u);
   const HurdleSet hurdles = HurdleTemplates(templates);
   const std::vector<float> hurdlePlaces = HurdlePlaces(v);
+  const std::vector<GameObject*> trafficCars{
+      &MakeTrafficCar(templates, "Traffic_Sedan", "traffic_sedan", {1.8f, 1.2f, 4.3f}),
+      &MakeTrafficCar(templates, "Traffic_Van", "traffic_van", {1.95f, 2.f, 4.6f})};
   for (int i = 0; i < kChunks; ++i) {
-    s.chunkTemplates[i] = &ChunkTemplate(templates, i, art, v, bursts, hurdlePlaces);
+    s.chunkTemplates[i] = &ChunkTemplate(templates, i, art, v, bursts, hurdlePlaces, trafficCars);
   }
   CheckRespawnPoints(s, hurdlePlaces, v, s.errors);
 
@@ -644,6 +759,9 @@ RoadScene BuildRoad(eng::Engine& engine, GameObject& worldRoot, CarManager& carM
     hit.tag = "Hit_Collider";
     Collider(hit, {1.9f, 1.f, 4.4f}, {0.f, 0.1f, 0.f}, true);
   }
+
+  // Traffic that runs into the car knocks it aside.
+  if (car && !car->gameObject().GetComponent<CheckVisibilityToPlayer>()) car->gameObject().AddComponent<CheckVisibilityToPlayer>();
 
   GameObject& generatorObject = Child(road, "RoadGenerator");
   auto& g = generatorObject.AddComponent<RoadGenerator>();

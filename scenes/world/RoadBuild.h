@@ -12,7 +12,7 @@
 //   Road/
 //     RoadGenerator                 the generator (a scene singleton)
 //     Chunks/Chunk_<i>/...          the four live chunks (made when the scene starts)
-//     RoadTemplates/ (inactive)     Chunk_0..3, Hurdle_*, Debris_*, Burst_*: templates, never live
+//     RoadTemplates/ (inactive)     Chunk_0..3, Hurdle_*, Debris_*, Burst_*, Traffic_*: templates, never live
 //     RoadStartWall                 closes the road behind the first chunk
 //     car_Positioning_Holder        the car's respawn point
 //     StuckDetector                 RespawnOnHit for the player car
@@ -21,12 +21,16 @@
 //     Patch_<k>/{EntryTrigger, Ground, Road, Terrain, SideWall_L/R, CarSpawn, PlayerSpawn,
 //                Respawn/{Respawn_A, Respawn_B}/SpawnPosition, Trees, Fence, GuardRail,
 //                Crate_/Barrel_ (destroyables, each with its debris and burst copies, switched
-//                off, beside it), BusStop, FarmGate}
+//                off, beside it), AnimalWalkPoints/WalkPoint_<n>,
+//                BusStop/{Candidates/Candidate_0..2, StopTrigger}, FarmGate}
+//     Traffic/OncomingPath/{Point_0, Point_1, TrafficCar_<n>}   (chunk 0: Vehicle_patch_0)
 //   PlayerCar/HitCollider           the trigger tagged "Hit_Collider" that the destroyables burst on
 //     Chunk_0/Patch_0/GasStation/{Building, Pump_0, Pump_1, Gate/Barrier/Arm, GateZone}
 #include <array>
 #include <string>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include "platform/scene/Engine.h"
 
@@ -66,6 +70,18 @@ struct RoadValues {
   float destroyableReuseSeconds = 100.f;
   float debrisSeconds = 4.f;  // how long a burst's planks lie about
 
+  // Traffic: oncoming cars on the far lane of every chunk.
+  int trafficCarsPerChunk = 2;
+  float trafficSpeed = 14.f;          // m/s
+  float trafficReleaseSeconds = 12.f;  // between cars setting off from a chunk's far end
+  // Metres from the camera to the middle of a chunk within which its traffic drives: the chunk the
+  // player is in and, past its first stretch, the next one (the one behind while still near it).
+  float trafficAwakeRadius = 420.f;
+
+  // Animals spawned per patch, patch k taking entry k (wrapping); the animal templates are added by
+  // AddAnimalTemplate.
+  std::vector<int> animalsPerPatch{1, 0, 1, 1, 0};
+
   unsigned scenerySeed = 1977u;
 
   float chunkLength() const { return static_cast<float>(patchesPerChunk) * patchLength; }
@@ -91,6 +107,15 @@ struct RoadScene {
 // restores, resets and watches. Call once, while the gameplay scene is being built.
 RoadScene BuildRoad(eng::Engine& engine, eng::GameObject& worldRoot, CarManager& carManager,
                     const RoadValues& values = DefaultRoadValues());
+
+// A traffic car facing +Z under `holder` (a template holder): its kinematic body on the traffic
+// layer, the box collider of `size`, the library mesh `mesh`, its engine, idle and horn sounds, its
+// lamps, driver and the game's side of the driver.
+eng::GameObject& MakeTrafficCar(eng::GameObject& holder, const std::string& name, const std::string& mesh, glm::vec3 size);
+
+// Makes `animal` (a template, kept inactive by its owner, carrying a ChunkAnimal) one of the kinds
+// every chunk spawns at its walk points. Call after BuildRoad, before the scene starts.
+void AddAnimalTemplate(RoadScene& road, eng::GameObject& animal);
 
 // The hurdle points one row needs for the densest step of `values`' progression.
 int HurdlePointsPerRow(const RoadValues& values);

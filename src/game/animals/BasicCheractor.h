@@ -1,7 +1,6 @@
 #pragma once
-// The damage receiver of animals: a pool of hit points that hits take away. For now it only keeps the
-// health that the player car's hits lower; the hunting work extends it with the animal's behaviour,
-// its death and its reward.
+// The damage receiver of animals: a pool of hit points that hits take away. Animals override
+// Take_Damage with their blood, death and reward.
 #include <glm/glm.hpp>
 
 #include "platform/scene/GameObject.h"
@@ -12,7 +11,7 @@ class BasicCheractor : public eng::Component {
 
   // A hit of `damage` points at world point `point`; isGun tells a shot from any other hit. Health
   // does not go below 0, and a negative damage heals nobody.
-  void Take_Damage(glm::vec3 point, int damage, bool isGun);
+  virtual void Take_Damage(glm::vec3 point, int damage, bool isGun);
   bool isDead() const { return hitPoints <= 0.f; }
 
   static void Reflect(eng::Reflector<BasicCheractor>& r);

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "economy/EconomyManager.h"
+#include "animals/WeaponsManager.h"
 #include "economy/PendingRewardedVideo.h"
-#include "economy/PendingWeaponsManager.h"
 #include "economy/ShopLinks.h"
 #include "foundation/PrefKeys.h"
 #include "foundation/Prefs.h"
@@ -288,20 +288,30 @@ void ShopManager::BuyMaintenanceItem(int p) {
   }
 }
 
+// The weapon is handed over by the weapons manager; without one the store still closes.
+static void SelectWeapon(int weaponIndex) {
+  if (WeaponsManager* weapons = WeaponsManager::Instance()) {
+    weapons->selectWeaponLocaly(weaponIndex);
+  } else if (LevelManager* level = LevelManager::Instance()) {
+    eng::log::Error("Shop: the scene has no WeaponsManager; weapon slot " + std::to_string(weaponIndex) + " not handed over");
+    level->OnStoreCloseBtnClick();
+  }
+}
+
 void ShopManager::BuyWeaponItem(int p) {
   ClickSound();
   if (!InRange(weaponItems, p, "weapon")) return;
   WeaponShopItem& item = weaponItems[static_cast<std::size_t>(p)];
   if (item.isBaughted) {
     // Already owned: taking it out again is a selection, not a second sale.
-    PendingWeaponsManager::selectWeaponLocaly(item.weaponIndex);
+    SelectWeapon(item.weaponIndex);
   } else if (CanAfford(item.itemPrice)) {
     GetPlayerOutOfCar();
     item.isBaughted = true;
     const int weaponIndex = item.weaponIndex;
     Charge(item.itemPrice);
-    PendingWeaponsManager::ConfigureBaughtedWeapons();
-    PendingWeaponsManager::selectWeaponLocaly(weaponIndex);
+    if (WeaponsManager* weapons = WeaponsManager::Instance()) weapons->ConfigureBaughtedWeapons();
+    SelectWeapon(weaponIndex);
     // Saved at once: the cash is already gone, so the weapon must not wait for the hunting lesson.
     Save();
     if (LevelManager* level = LevelManager::Instance()) level->TogglePlayerControlUI(true, true, false);

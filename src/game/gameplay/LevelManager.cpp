@@ -384,7 +384,9 @@ eng::Routine LevelManager::AnimalKilledReward(bool _isGun) {
   }
   co_await eng::Wait{0.5f};
   if (ReferenceManager* refs = _referenceManager.get()) SetActive(refs->animalKillText, true);
-  co_await eng::Wait{0.5f};
+  // The kill text is a notice, not a standing label.
+  co_await eng::Wait{2.f};
+  if (ReferenceManager* refs = _referenceManager.get()) SetActive(refs->animalKillText, false);
 }
 
 void LevelManager::setEngine() {
@@ -406,6 +408,9 @@ void LevelManager::setEngine() {
 void LevelManager::Reflect(eng::Reflector<LevelManager>& r) {
   using L = LevelManager;
   r.field("_UIManager", &L::_UIManager)
+      .field("Lift_Quest_Started", &L::Lift_Quest_Started)
+      .field("picked_Candidates", &L::picked_Candidates)
+      .field("_Check_Miles_For_Dropping_Candidates", &L::_Check_Miles_For_Dropping_Candidates)
       .field("_referenceManager", &L::_referenceManager)
       .field("_shopManager", &L::_shopManager)
       .field("_rCCCarHandler", &L::_rCCCarHandler)

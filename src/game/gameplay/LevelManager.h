@@ -46,6 +46,10 @@ class LevelManager : public Singleton<LevelManager> {
        onStore = false, onStoreBtnClick = false, onetime = false, onQuestClick = false, onQuest = false;
   bool firstTimeShownTheRepairPopUp = false;
   float miles = 0.f;
+  // The lift: running, passengers aboard, miles since boarding (the stops along the road read these).
+  bool Lift_Quest_Started = false;
+  bool picked_Candidates = false;
+  float _Check_Miles_For_Dropping_Candidates = 0.f;
 
   // ---- lifecycle
   void saveGameInternally();

@@ -7,7 +7,10 @@
 #include "foundation/Prefs.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Engine.h"
+#include "gameplay/LevelManager.h"
+#include "platform/core/Random.h"
 #include "world/BarrierHandler.h"
+#include "world/ChunkAnimal.h"
 #include "world/Destroyable.h"
 #include "world/ParentRespawnDetection.h"
 #include "world/RoadGenerator.h"
@@ -26,10 +29,21 @@ void PatchObjects::Reflect(eng::Reflector<PatchObjects>& r) {
       .field("nextPatchIndex", &P::nextPatchIndex)
       .field("previousPatchIndex", &P::previousPatchIndex)
       .field("_patch_No", &P::_patch_No)
+      .field("_vehicles_Patches", &P::_vehicles_Patches)
+      .field("Vehicle_patch_0", &P::Vehicle_patch_0)
+      .field("animalObject", &P::animalObject)
+      .field("animalWalkPointsParent", &P::animalWalkPointsParent)
+      .field("animalsInChunk", &P::animalsInChunk)
+      .field("_GeneratedAnimals", &P::_GeneratedAnimals)
+      .field("_bus_Stop_List", &P::_bus_Stop_List)
       .op("ActivateChunks", &P::ActivateChunks)
       .op("CheckForPatch", &P::CheckForPatch)
       .op("CheckForHurdle", &P::CheckForHurdle)
-      .op("checkPopulateArea", &P::checkPopulateArea);
+      .op("checkPopulateArea", &P::checkPopulateArea)
+      .op("GenerateChunkAnimals", &P::GenerateChunkAnimals)
+      .op("DisableAnimals", &P::DisableAnimals)
+      .op("EnableAnimals", &P::EnableAnimals)
+      .op("UpdateBusStops", &P::UpdateBusStops);
 }
 
 void PatchObjects::Awake() {
@@ -41,13 +55,119 @@ void PatchObjects::Awake() {
   for (const auto& child : gameObject().children()) ownChildren_.emplace_back(child.get());
 }
 
-void PatchObjects::OnEnable() { OpenAtSavedPatch(); }
+void PatchObjects::OnEnable() {
+  OpenAtSavedPatch();
+  ChunkContents();
+}
+
+void PatchObjects::Start() { checkPopulateArea(); }
 
 void PatchObjects::OpenAtSavedPatch() {
   const bool savedChunk = Prefs::Get(PrefKeys::ChunkId) == _patch_No;
-  int patch = savedChunk ? Prefs::Get(PrefKeys::PatchId) : 0;
-  if (patch < 0 || patch >= patchCount()) patch = 0;  // a damaged saved value; the restore reports it
+  int patch = 0;
+  if (savedChunk) {
+    // The generator checks the saved value and reports a damaged one once for the whole road.
+    if (RoadGenerator* road = RoadGenerator::Instance()) {
+      patch = road->SavedPatch(*this);
+    } else {
+      patch = Prefs::Get(PrefKeys::PatchId);
+      if (patch < 0 || patch >= patchCount()) patch = 0;
+    }
+  }
   ActivateChunks(patch);
+}
+
+void PatchObjects::ReportOnce(Fault f, const std::string& line) {
+  if (reported_ & f) return;
+  reported_ |= f;
+  eng::log::Error("PatchObjects '" + gameObject().name + "': " + line);
+}
+
+void PatchObjects::ChunkContents() {
+  const bool tutorialDone = Prefs::Get(PrefKeys::Gas_StationTutorial) == 1;
+  if (eng::GameObject* v = Vehicle_patch_0.get(); v && v->activeSelf() != tutorialDone) v->SetActive(tutorialDone);
+  if (tutorialDone && _GeneratedAnimals.empty()) GenerateChunkAnimals();
+  UpdateBusStops();
+}
+
+
+void PatchObjects::UpdateBusStops() {
+  const LevelManager* level = LevelManager::Instance();
+  const bool liftStarted = level && level->Lift_Quest_Started;
+  const bool picked = level && level->picked_Candidates;
+  const float miles = level ? level->_Check_Miles_For_Dropping_Candidates : 0.f;
+  auto each = [&](bool showPeople, bool trigger) {
+    for (const auto& ref : _bus_Stop_List) {
+      Bus_Candidates_List* stop = ref.get();
+      if (!stop) continue;
+      eng::GameObject* people = stop->parent_Candidates.get();
+      if (!people) {
+        ReportOnce(kNoCandidates, "stop '" + stop->gameObject().name + "' has no parent_Candidates");
+      } else {
+        if (static_cast<int>(people->childCount()) < Bus_Candidates_List::kFigures) {
+          ReportOnce(kFewFigures, "stop '" + stop->gameObject().name + "' has " + std::to_string(people->childCount()) +
+                                      " waiting figures, not " + std::to_string(Bus_Candidates_List::kFigures));
+        }
+        if (people->activeSelf() != showPeople) people->SetActive(showPeople);
+      }
+      if (eng::GameObject* check = stop->_check_Collider.get(); check && check->activeSelf() != trigger) {
+        check->SetActive(trigger);
+      }
+    }
+  };
+  if (liftStarted && !picked) each(true, true);
+  if (!liftStarted && miles < 8.f) {
+    each(false, false);
+  } else if (liftStarted && miles > 8.f) {
+    each(false, true);
+  }
+}
+
+void PatchObjects::GenerateChunkAnimals() {
+  if (animalsInChunk.empty()) return;
+  std::vector<eng::GameObject*> kinds;
+  for (const auto& t : animalObject) {
+    if (eng::GameObject* go = t.get()) kinds.push_back(go);
+  }
+  eng::Engine* engine = gameObject().engine();
+  if (kinds.empty() || !engine) return;  // no animals in this game yet
+  const int n = std::min(patchCount(), static_cast<int>(animalsInChunk.size()));
+  for (int i = 0; i < n; ++i) {
+    eng::GameObject* patch = _patches[i].get();
+    eng::GameObject* walk = i < static_cast<int>(animalWalkPointsParent.size()) ? animalWalkPointsParent[i].get() : nullptr;
+    for (int k = 0; k < animalsInChunk[i] && patch; ++k) {
+      eng::GameObject* tmpl = kinds[static_cast<std::size_t>(eng::Random::Range(0, static_cast<int>(kinds.size())))];
+      const bool hasPoints = walk && walk->childCount() > 0;
+      if (!hasPoints) {
+        ReportOnce(kNoWalkPoints, "patch " + std::to_string(i) + " has no walk points for its animals; they stand idle");
+      }
+      // Without walk points the animal stands where the parent is (or the patch, without a parent).
+      const eng::GameObject* at = hasPoints ? walk->child(static_cast<std::size_t>(eng::Random::Range(0, static_cast<int>(walk->childCount()))))
+                                            : walk ? walk : patch;
+      eng::GameObject& animal = engine->Instantiate(*tmpl, at->transform().position(), at->transform().rotation(), patch);
+      if (hasPoints) {
+        if (ChunkAnimal* brain = animal.GetComponent<ChunkAnimal>()) {
+          brain->SetWalkPoints(*walk);
+          brain->StartMoving();
+        } else {
+          ReportOnce(kNoAnimalBrain, "animal template '" + tmpl->name + "' has nothing that walks it; it stands idle");
+        }
+      }
+      _GeneratedAnimals.emplace_back(&animal);
+    }
+  }
+}
+
+void PatchObjects::DisableAnimals() {
+  for (const auto& a : _GeneratedAnimals) {
+    if (eng::GameObject* go = a.get()) go->SetActive(false);
+  }
+}
+
+void PatchObjects::EnableAnimals() {
+  for (const auto& a : _GeneratedAnimals) {
+    if (eng::GameObject* go = a.get()) go->SetActive(true);
+  }
 }
 
 void PatchObjects::ActivateChunks(int _index) {
@@ -90,8 +210,9 @@ void PatchObjects::CheckForHurdle(int index) {
 }
 
 void PatchObjects::checkPopulateArea() {
-  // TODO(chunk contents): ask each traffic path of this chunk to fill itself with cars, once the
-  // traffic population system exists. Until then a chunk has no traffic to populate.
+  for (const auto& p : _vehicles_Patches) {
+    if (eng::TrafficPath* path = p.get()) path->Populate();
+  }
 }
 
 void PatchObjects::OnChunkPlaced() {
@@ -109,7 +230,12 @@ void PatchObjects::OnChunkPlaced() {
     SetRandomPosition* x = variants_[i].get();
     variantWasActive_[i] = x && x->isActiveAndEnabled();
   }
+  // The traffic of the stretch left behind goes back to its queues and fills the new stretch.
+  for (const auto& p : _vehicles_Patches) {
+    if (eng::TrafficPath* path = p.get()) path->Clear();
+  }
   OpenAtSavedPatch();
+  ChunkContents();
   for (std::size_t i = 0; i < variants_.size(); ++i) {
     SetRandomPosition* x = variants_[i].get();
     if (x && variantWasActive_[i] && x->isActiveAndEnabled()) x->Choose();

@@ -227,6 +227,7 @@ void RoadGenerator::InitializeChunksList() {
     generatedChunks[i] = &copy;
   }
   RebuildChunkArray();
+  checkPopulate();
   _PatchObject = slotChunks_[0];
 
   // Every hurdle the densest step can ask for, made now so that placing them later allocates nothing.
@@ -341,6 +342,7 @@ void RoadGenerator::ActivateChunks() {
   currentChunkIndex = 1;
   count += 1;
   RebuildChunkArray();
+  checkPopulate();
   _PatchObject = slotChunks_[0];
   if (PatchObjects* behind = _PatchObject.get()) {
     const int n = behind->patchCount();
@@ -448,7 +450,6 @@ void RoadGenerator::checkPopulate() {
   if (!ready_) return;
   PatchObjects* newest = ChunkAt(kChunkCount - 1);
   if (!newest) return;
-  eng::log::Debug("RoadGenerator: populating " + newest->gameObject().name);
   newest->checkPopulateArea();
 }
 
@@ -476,6 +477,9 @@ void RoadGenerator::savePlayerPositionData() {
 int RoadGenerator::SavedPatch(const PatchObjects& chunk) const {
   const int p = Prefs::GetInt(patchID, 0);
   if (p >= 0 && p < chunk.patchCount()) return p;
+  // Once: the restore and every chunk that opens at the saved patch ask again.
+  if (badPatchReported_ == p) return 0;
+  badPatchReported_ = p;
   eng::log::Error("RoadGenerator: the saved \"PatchId\" " + std::to_string(p) + " is no patch of " +
                   chunk.gameObject().name + "; using patch 0");
   return 0;

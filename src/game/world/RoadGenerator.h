@@ -80,6 +80,8 @@ class RoadGenerator : public Singleton<RoadGenerator> {
   // the places along a row that the road builder keeps its respawn points clear of.
   static std::vector<int> HurdlePointsInUse(const std::vector<float>& probability, float checkMiles);
   bool isBuilt() const { return ready_; }
+  // The saved "PatchId" if it is a patch of `chunk`, else 0 (a damaged value is reported once).
+  int SavedPatch(const PatchObjects& chunk) const;
 
   static void Reflect(eng::Reflector<RoadGenerator>& r);
 
@@ -89,7 +91,7 @@ class RoadGenerator : public Singleton<RoadGenerator> {
   void SwitchPreviousPatchColliders();
   void PlaceHurdle(int type, const glm::vec3& position);
   void PlayerSetAt(int patch);
-  int SavedPatch(const PatchObjects& chunk) const;
+  mutable int badPatchReported_ = 0;  // the damaged "PatchId" already reported (0: none)
 
   // The queue of live chunks, oldest first, as a ring.
   std::array<eng::Ref<eng::GameObject>, kChunkCount> chunks{};

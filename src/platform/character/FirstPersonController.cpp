@@ -243,6 +243,7 @@ bool FirstPersonController::SelectWeapon(int index) {
   }
   currentWeapon = index;
   OnWeaponSwitched();
+  onWeaponSwitched.Invoke(index);
   return true;
 }
 

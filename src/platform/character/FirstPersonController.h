@@ -102,6 +102,7 @@ class FirstPersonController : public Component {
   // Fires the current slot's Weapon. False when there is none or it cannot fire now.
   bool Fire();
   std::function<void(const WeaponHit&)> onWeaponHit;
+  UiEvent<int> onWeaponSwitched;  // after every switch, with the slot now in hand
 
   void Awake() override;
   void Start() override;

@@ -123,6 +123,8 @@ void AddHubs(MeshBuilder& mb, const glm::vec3& centre) {
 
 const glm::vec3 kWheelPositions[4] = {
     {0.84f, 0.36f, 1.32f}, {-0.84f, 0.36f, 1.32f}, {0.84f, 0.36f, -1.25f}, {-0.84f, 0.36f, -1.25f}};
+// The van's wheels, set further apart under its longer body.
+const glm::vec3 kTrafficWheels[4] = {{-0.86f, 0.36f, 1.45f}, {0.86f, 0.36f, 1.45f}, {-0.86f, 0.36f, -1.55f}, {0.86f, 0.36f, -1.55f}};
 
 struct TerrainParams {
   float a, b, c;
@@ -325,6 +327,27 @@ std::shared_ptr<Mesh> Car() {
   all.SetColor({0.7f, 0.7f, 0.72f});
   for (const glm::vec3& w : kWheelPositions) AddHubs(all, w);
   return all.Build();
+}
+
+std::shared_ptr<Mesh> TrafficVan() {
+  // A delivery van facing +Z: a tall box body, a short bonnet, windscreen and side windows.
+  MeshBuilder mb("traffic_van");
+  mb.SetColor(glm::vec3(1.f));
+  mb.AddBox({0.f, 1.25f, -0.45f}, {1.95f, 1.8f, 3.5f});
+  mb.AddBox({0.f, 0.72f, 1.75f}, {1.9f, 0.74f, 1.1f});
+  mb.NextSubMesh();
+  mb.AddBox({0.f, 1.45f, 1.31f}, {1.75f, 0.6f, 0.06f});
+  for (float x : {-0.985f, 0.985f}) mb.AddBox({x, 1.5f, 0.8f}, {0.03f, 0.5f, 0.7f});
+  mb.NextSubMesh();
+  for (const glm::vec3& w : kTrafficWheels) AddWheel(mb, w);
+  mb.NextSubMesh();
+  mb.SetColor({1.f, 0.95f, 0.75f});
+  for (float x : {-0.7f, 0.7f}) mb.AddBox({x, 0.8f, 2.31f}, {0.3f, 0.16f, 0.03f});
+  mb.SetColor({0.8f, 0.1f, 0.08f});
+  for (float x : {-0.8f, 0.8f}) mb.AddBox({x, 0.9f, -2.21f}, {0.2f, 0.3f, 0.03f});
+  mb.SetColor({0.7f, 0.7f, 0.72f});
+  for (const glm::vec3& w : kTrafficWheels) AddHubs(mb, w);
+  return mb.Build();
 }
 
 std::shared_ptr<Mesh> CarWheel() {
@@ -682,6 +705,14 @@ const std::map<std::string, Entry, std::less<>>& Catalogue() {
       {"car",
        {[] { return meshes::Car(); },
         {M("Paint", 0.85f, 0.3f, 0.2f), M("Glass", 0.2f, 0.28f, 0.35f), M("Tyre", 0.1f, 0.1f, 0.11f),
+         M("Trim", 1.f, 1.f, 1.f)}}},
+      {"traffic_sedan",
+       {[] { return meshes::Car(); },
+        {M("Paint", 0.2f, 0.38f, 0.7f), M("Glass", 0.2f, 0.28f, 0.35f), M("Tyre", 0.1f, 0.1f, 0.11f),
+         M("Trim", 1.f, 1.f, 1.f)}}},
+      {"traffic_van",
+       {[] { return meshes::TrafficVan(); },
+        {M("Paint", 0.92f, 0.92f, 0.88f), M("Glass", 0.2f, 0.28f, 0.35f), M("Tyre", 0.1f, 0.1f, 0.11f),
          M("Trim", 1.f, 1.f, 1.f)}}},
       {"car_body",
        {[] { return meshes::CarBody(); },

@@ -31,7 +31,9 @@ std::shared_ptr<Mesh> RoundTree(unsigned seed = 0);
 std::shared_ptr<Mesh> Fence(float length = 4.f);  // along +Z from z = 0
 // Paint (0), glass (1), tyres (2), trim and lights (3).
 std::shared_ptr<Mesh> Car();
-std::shared_ptr<Mesh> CarBody();   // the car without wheels
+std::shared_ptr<Mesh> CarBody();
+// A traffic van facing +Z: paint (0), glass (1), tyres (2), lamps and hubs (3).
+std::shared_ptr<Mesh> TrafficVan();   // the car without wheels
 std::shared_ptr<Mesh> CarWheel();  // one wheel around the X axis, centred on the origin: tyre (0), hub (1)
 // A side door hinged at its front edge (origin): panel (0), glass (1). Its window follows the body's
 // cabin when the hinge is at (±kCarDoorHingeX, 0, kCarDoorHingeZ) on the body mesh (+ for the right).
