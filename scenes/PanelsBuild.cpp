@@ -99,8 +99,9 @@ void BuildWelcomeBack(GameObject& canvas, UIManager& ui) {
   GameObject& close = Stretched(welcome, "CloseButton");
   AddImage(close, {0.f, 0.f, 0.f, 0.f});
   Wire(close.AddComponent<eng::Button>(), &LevelManager::Off_WelcomeBack);
-  ui.firstLineText = &Label(welcome, "FirstLine", "", {0.f, 28.f}, {740.f, 90.f}, kCenter, 34.f);
-  Label(welcome, "SecondLine", "destination! Keep the trip going.", {0.f, -50.f}, {740.f, 44.f}, kCenter, 30.f);
+  // One sentence over two texts: the same size, the second line right under the first's wrap.
+  ui.firstLineText = &Label(welcome, "FirstLine", "", {0.f, 18.f}, {740.f, 80.f}, kCenter, 30.f);
+  Label(welcome, "SecondLine", "destination! Keep the trip going.", {0.f, -42.f}, {740.f, 40.f}, kCenter, 30.f);
   eng::UiAnimation& anim = welcome.AddComponent<eng::UiAnimation>();
   anim.move = true;
   anim.hiddenOffset = {0.f, -400.f};  // slides up from below the screen
