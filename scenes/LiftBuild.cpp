@@ -51,14 +51,14 @@ eng::AnimatorController HikerMotions() {
   return eng::AnimatorController{
       .parameters = {{"Lift", trigger}, {"LiftToWalk", trigger}, {"BackToIdle", trigger}, {"Sit", trigger},
                      {"Walk", trigger}, {"WalkToBye", trigger}},
-      .states = {{"Idle", 4.f, true}, {"Lift", 2.4f}, {"Walk", 0.9f, true}, {"Sit", 0.5f}, {"Bye", 1.2f, true}},
+      .states = {{"Idle", 4.f, true}, {"Lift", 4.f}, {"Walk", 0.9f, true}, {"Sit", 0.5f}, {"Bye", 1.2f, true}},
       .transitions = {{"*", "Lift", {{"Lift"}}},
                       {"*", "Walk", {{"LiftToWalk"}}},
                       {"*", "Walk", {{"Walk"}}},
                       {"*", "Sit", {{"Sit"}}},
                       {"*", "Bye", {{"WalkToBye"}}},
                       {"*", "Idle", {{"BackToIdle"}}}},
-      .events = {{"Lift", 0.4f, "Wave"}, {"Lift", 1.f, "Idle"}},
+      .events = {{"Lift", 0.5f, "Wave"}, {"Lift", 1.f, "Idle"}},
   };
 }
 
@@ -130,19 +130,20 @@ void BuildLift(GameObject& root, CarController& car, CarManager& cars, LevelMana
   cars.first_Destination = &Child(anchors, "FirstDestination", {1.7f, kGround, 1.4f});
   cars.second_Destination = &Child(anchors, "SecondDestination", {0.f, kGround, 3.3f});
   cars.third_Destination = &Child(anchors, "ThirdDestination", {-1.7f, kGround, 1.4f});
-  // Seats: the figure's hips (0.86 above its feet) on the cushion.
-  cars.Front_Seat_Transform = &Child(anchors, "FrontSeat", {-0.35f, -0.85f, 0.15f});
-  cars.Right_Back_Seat_Transform = &Child(anchors, "RightBackSeat", {0.35f, -0.85f, -0.75f});
-  cars.Left_Back_Seat_Transform = &Child(anchors, "LeftBackSeat", {-0.35f, -0.85f, -0.75f});
+  // Seats: the seated figure's hips (0.86 x 0.9 above its feet) on the cushion, its head under the roof.
+  cars.Front_Seat_Transform = &Child(anchors, "FrontSeat", {-0.35f, -1.2f, 0.15f});
+  cars.Right_Back_Seat_Transform = &Child(anchors, "RightBackSeat", {0.35f, -1.2f, -0.75f});
+  cars.Left_Back_Seat_Transform = &Child(anchors, "LeftBackSeat", {-0.35f, -1.2f, -0.75f});
   cars.Candidates_Taker_Parent = &Child(anchors, "CandidatesTaker");
-  GameObject& spot2 = Child(anchors, "CutSceneCameraPosition2", {5.5f, 1.6f, 6.5f});
-  spot2.transform().LookAt(body.transform().TransformPoint({0.8f, -0.2f, 0.8f}));
+  // Across the road, ahead of the car: the walk round the car's front is in view.
+  GameObject& spot2 = Child(anchors, "CutSceneCameraPosition2", {-3.5f, 2.4f, 9.5f});
+  spot2.transform().LookAt(body.transform().TransformPoint({0.8f, -0.5f, 2.f}));
   cars.cut_Scene_Camera_Position2 = &spot2;
-  GameObject& handView = Child(anchors, "HandCameraPosition", {2.6f, 0.5f, 1.4f});
-  handView.transform().LookAt(body.transform().TransformPoint({0.85f, 0.45f, 0.25f}));
+  GameObject& handView = Child(anchors, "HandCameraPosition", {3.f, 0.7f, 2.2f});
+  handView.transform().LookAt(body.transform().TransformPoint({0.9f, 0.2f, 0.3f}));
   cars.hand_Anim_Camera_Transform_Pos = &handView;
   // The driver's hand waving out of the window.
-  GameObject& hand = Child(anchors, "DriverHand", {0.85f, 0.35f, 0.25f});
+  GameObject& hand = Child(anchors, "DriverHand", {0.9f, 0.f, 0.3f});
   GameObject& arm = Child(hand, "Arm");
   Part(arm, "hiker_arm", {0.3f, 0.3f, 0.35f});
   HikerPose& wave = hand.AddComponent<HikerPose>();

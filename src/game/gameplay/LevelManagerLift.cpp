@@ -16,6 +16,7 @@
 #include "lift/Check_If_Quest_Enable.h"
 #include "platform/anim/Animator.h"
 #include "platform/log/Log.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "quests/QuestRecords.h"
@@ -160,13 +161,18 @@ void LevelManager::PickUpAt(Check_If_Quest_Enable& zone) {
   zone._Hurdle_Point = true;
   boarding_ = false;
   check_If_Added_Person = check_If_Added_Person1 = check_If_Added_Person2 = false;
-  CutSceneView(true);
   if (eng::GameObject* cam = cars->cut_Scene_Camera.get()) {
+    // The turn starts from the way the player was looking.
+    ReferenceManager* refs = _referenceManager ? _referenceManager.get() : ReferenceManager::Instance();
+    eng::VehicleCamera* chase = refs ? refs->activePlayerCamera.get() : nullptr;
+    eng::Camera* lens = chase ? chase->gameObject().GetComponentInChildren<eng::Camera>() : nullptr;
+    if (lens) cam->transform().SetRotation(lens->transform().rotation());
     if (eng::GameObject* spot = stop->Camera_Movement_Transform.get()) {
       cam->transform().SetPosition(spot->transform().position());
     }
     stop->StartCameraTurn(*cam);
   }
+  CutSceneView(true);
   stop->Candidates_Lift_Animation_Start();
   Hint(kDriveOnHint);
   zone.HideGreenLightSoon();
