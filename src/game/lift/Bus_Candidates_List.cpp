@@ -16,6 +16,7 @@
 #include "platform/core/Random.h"
 
 void Bus_Candidates_List::Start() {
+  std::erase_if(candidates_List, [](const eng::Ref<eng::GameObject>& f) { return !f; });
   const int n = static_cast<int>(candidates_List.size());
   for (int i = 0; i < n; ++i) {
     const int j = eng::Random::Range(0, n);
