@@ -305,3 +305,25 @@ TEST_F(Lift, AStopShortOfFiguresShowsWhatItHas) {
 }
 
 }  // namespace
+
+namespace {
+
+// A game saved during a lift starts again with the lift on and its stops waiting: the quest stays
+// started in the save, and with the stops hidden it could never be finished.
+TEST_F(Lift, ALiftSavedUnderWayWaitsAtTheStopsAfterARestart) {
+  Start();
+  Board(*Stops().at(0));
+  Level().saveGameInternally();
+  StartGameplay();
+  Frame();
+  EXPECT_TRUE(Quests().isQuestStarted);
+  EXPECT_TRUE(Level().Lift_Quest_Started);
+  EXPECT_FALSE(Level().picked_Candidates);
+  int open = 0;
+  for (Bus_Candidates_List* stop : Stops()) {
+    open += stop->parent_Candidates->activeSelf() && stop->_check_Collider->activeSelf();
+  }
+  EXPECT_EQ(open, static_cast<int>(Stops().size()));
+}
+
+}  // namespace

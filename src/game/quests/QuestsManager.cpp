@@ -179,6 +179,12 @@ void QuestsManager::RebuildStartedFromStatuses() {
       if (i == QuestIndex::Lift) Lift_Quest = true;
     }
   }
+  // A lift saved under way starts again at the stops: who was aboard is not saved, and a lift
+  // quest left started with its stops hidden could never end.
+  if (isQuestStarted && _currentQuest == QuestIndex::Lift) {
+    if (LevelManager* level = LevelManager::Instance()) level->Lift_Quest_Started = true;
+    All_The_Patches_For_Pick_Up_Set(true);
+  }
 }
 
 void QuestsManager::Update() {
