@@ -31,6 +31,9 @@
 #include "world/RoadTrigger.h"
 #include "DrivingRig.h"
 #include "HeapCounter.h"
+#include "gameplay/LevelManager.h"
+#include "lift/Bus_Candidates_List.h"
+#include "quests/QuestsManager.h"
 
 namespace {
 
@@ -107,6 +110,60 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
   state.counters["worst_frame"] = static_cast<double>(worst);
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Arg(0)->Arg(1)->Iterations(3000);
+
+// Heap allocations of a steady driving frame during the lift. Argument 0: the stops along the road
+// show their hitch-hikers (a pick-up is marked as under way, so the car drives past them); 1: the
+// ride, with the passengers seated in the car.
+void BM_LiftFrameAllocations(benchmark::State& state) {
+  DrivingRig rig;
+  LevelManager* level = LevelManager::Instance();
+  QuestsManager* quests = QuestsManager::Instance();
+  if (!rig.ok() || !level || !quests) {
+    state.SkipWithError("the gameplay scene has no player car or no lift");
+    return;
+  }
+  Bus_Candidates_List* first = nullptr;
+  for (int i = 0; i < RoadGenerator::kChunkCount && !first; ++i) {
+    for (const auto& stop : rig.slot(i)._bus_Stop_List) {
+      if (!first) first = stop.get();
+    }
+  }
+  if (!first) {
+    state.SkipWithError("the road has no stop");
+    return;
+  }
+  level->Lift_Quest_Started = true;
+  quests->All_The_Patches_For_Pick_Up_Set(true);
+  if (state.range(0) == 0) {
+    level->_Ref_Candidates = first;
+  } else {
+    for (eng::GameObject* go = &first->gameObject(); go; go = go->parent()) go->SetActive(true);
+    rig.Frame();
+    level->StopEntered(*first->zone());
+    for (int i = 0; i < 60 * 40 && !level->picked_Candidates; ++i) rig.Frame();
+    if (!level->picked_Candidates) {
+      state.SkipWithError("nobody boarded");
+      return;
+    }
+  }
+  for (int i = 0; i < 600; ++i) rig.Drive();
+  std::uint64_t heap = 0, frames = 0, worst = 0;
+  for (auto _ : state) {
+    const int chunk = rig.road().chunkId;
+    const std::uint64_t h = bench::HeapAllocations();
+    rig.Drive();
+    const std::uint64_t n = bench::HeapAllocations() - h;
+    if (rig.road().chunkId != chunk) continue;
+    heap += n;
+    worst = std::max(worst, n);
+    ++frames;
+  }
+  state.counters["heap/frame"] = frames ? static_cast<double>(heap) / static_cast<double>(frames) : 0.0;
+  state.counters["worst_frame"] = static_cast<double>(worst);
+  state.counters["seated"] = static_cast<double>(level->Seated_Candidates_In_Car_List.size());
+  state.counters["kmh"] = rig.car().speed;
+}
+BENCHMARK(BM_LiftFrameAllocations)->Arg(0)->Arg(1)->Iterations(3000);
 
 // One chunk crossing driven through: the car reaches the next chunk's trigger, the road recycles,
 // the patches are entered.

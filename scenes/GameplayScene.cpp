@@ -18,6 +18,7 @@
 #include "scenes/DrivingControlsBuild.h"
 #include "scenes/HudBuild.h"
 #include "scenes/HuntBuild.h"
+#include "scenes/LiftBuild.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/PanelsBuild.h"
 #include "scenes/QuestBuild.h"
@@ -268,6 +269,7 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   const hunt::AnimalTemplates animals = hunt::BuildHunting(root, *s.managers, refs);
   // The endless road: four recycled chunks; a bad value is reported by name and leaves the road out.
   s.road = BuildRoad(engine, root, *s.carManager);
+  BuildLift(root, *s.playerCar, *s.carManager, *s.level);  // scenes/LiftBuild.cpp
   for (GameObject* animal : {animals.deer, animals.boar}) AddAnimalTemplate(s.road, *animal);
 
   // The user interface.

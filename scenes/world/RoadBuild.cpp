@@ -25,6 +25,7 @@
 #include "vehicle/CarManager.h"
 #include "world/BarrierHandler.h"
 #include "world/Bus_Candidates_List.h"
+#include "scenes/LiftBuild.h"
 #include "world/BurstParticles.h"
 #include "world/CheckVisibilityToPlayer.h"
 #include "world/CarLink.h"
@@ -318,30 +319,10 @@ Bus_Candidates_List& BusStop(GameObject& patch, const RoadValues& v) {
   Draw(pole, eng::MeshLibrary::Get("cylinder"), Paint("Steel", frame));
   Block(stop, "Sign", {2.6f, 2.6f, 0.8f}, {0.7f, 0.45f, 0.05f}, {0.95f, 0.8f, 0.1f});
   Collider(stop, {4.2f, 2.6f, 2.2f}, {0.f, 1.3f, -0.1f});
-  // Where the hitch-hikers wait and the stop's trigger, for the lift quest. The three stand in
-  // front of the bench facing the road, each in other clothes.
+  // Where the hitch-hikers wait and the stop's trigger, for the lift quest (scenes/LiftBuild.cpp).
   GameObject& people = Child(stop, "Candidates", {0.f, 0.14f, 0.3f});
-  const glm::vec3 shirts[] = {{0.75f, 0.35f, 0.25f}, {0.25f, 0.55f, 0.35f}, {0.85f, 0.75f, 0.3f}};
-  const glm::vec3 trousers[] = {{0.22f, 0.28f, 0.42f}, {0.35f, 0.3f, 0.25f}, {0.2f, 0.2f, 0.22f}};
-  for (int i = 0; i < Bus_Candidates_List::kFigures; ++i) {
-    GameObject& figure = Child(people, "Candidate_" + std::to_string(i), {-1.1f + 1.1f * static_cast<float>(i), 0.f, 0.f},
-                               {0.f, -20.f + 20.f * static_cast<float>(i), 0.f});
-    figure.tag = "People";
-    Materials paint = eng::MeshLibrary::DefaultMaterials("person");
-    if (paint.size() >= 2) {
-      paint[0].color = glm::vec4(trousers[i], 1.f);
-      paint[1].color = glm::vec4(shirts[i], 1.f);
-    }
-    Draw(figure, eng::MeshLibrary::Get("person"), std::move(paint));
-  }
   people.SetActive(false);
-  GameObject& check = Child(stop, "StopTrigger", {0.f, 1.5f, 3.f});
-  Collider(check, {8.f, 3.f, 5.f}, {}, true);
-  check.SetActive(false);
-  auto& list = stop.AddComponent<Bus_Candidates_List>();
-  list.parent_Candidates = &people;
-  list._check_Collider = &check;
-  return list;
+  return FitBusStop(stop, people, Bus_Candidates_List::kFigures);
 }
 
 // The chunk's traffic: one path down the far lane, against the player's direction of travel.

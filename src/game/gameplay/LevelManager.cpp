@@ -1,4 +1,5 @@
 #include "gameplay/LevelManager.h"
+#include "lift/Bus_Candidates_List.h"
 
 #include <string>
 
@@ -170,7 +171,7 @@ void LevelManager::Update() {
       SetActive(handler->AllAudioSources, true);
     }
   }
-  // The camera turns of the lift quest join here once that quest exists.
+  LiftCameraTargets();
 }
 
 void LevelManager::TogglePlayerControlUI(bool _PlayerControlVisible, bool _isCrossHairVisible,
@@ -397,7 +398,7 @@ void LevelManager::setEngine() {
   }
   car->canControl = true;
   car->StartEngine();
-  // The lift quest's pick-up hint is stopped here once that quest exists.
+  Stop_Pick_Instruction();
 }
 
 // ------------------------------------------------------------------ advert, store and quest hooks
@@ -411,6 +412,26 @@ void LevelManager::Reflect(eng::Reflector<LevelManager>& r) {
       .field("Lift_Quest_Started", &L::Lift_Quest_Started)
       .field("picked_Candidates", &L::picked_Candidates)
       .field("_Check_Miles_For_Dropping_Candidates", &L::_Check_Miles_For_Dropping_Candidates)
+      .field("_Ref_Candidates", &L::_Ref_Candidates)
+      .field("candidates_List", &L::candidates_List)
+      .field("Seated_Candidates_In_Car_List", &L::Seated_Candidates_In_Car_List)
+      .field("ID", &L::ID)
+      .field("ID1", &L::ID1)
+      .field("ID2", &L::ID2)
+      .field("figureLookTarget", &L::figureLookTarget)
+      .field("check_IF_8_miles_are_Completed", &L::check_IF_8_miles_are_Completed)
+      .property("_Miles_Co", [](const L& l) { return l._Miles_Co.IsRunning(); })
+      .property("_Drop_Instruct", [](const L& l) { return l._Drop_Instruct.IsRunning(); })
+      .property("check_Rotation", [](const L& l) { return l.check_Rotation; })
+      .property("boardingMiles", [](const L& l) { return l.boardingMiles(); })
+      .field("candidates_Drop_List", &L::candidates_Drop_List)
+      .field("dropLookTarget", &L::dropLookTarget)
+      .field("lookTowardPlayer", &L::lookTowardPlayer)
+      .op("check_Patch_For_Candidates", &L::check_Patch_For_Candidates)
+      .op("Stop_Pick_Instruction", &L::Stop_Pick_Instruction)
+      .op("setGreenHighlighterForDrop", &L::setGreenHighlighterForDrop)
+      .op("Destroy_Candidates_On_Drop", &L::Destroy_Candidates_On_Drop)
+      .op("setActiveOtherThings", &L::setActiveOtherThings)
       .field("_referenceManager", &L::_referenceManager)
       .field("_shopManager", &L::_shopManager)
       .field("_rCCCarHandler", &L::_rCCCarHandler)

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "foundation/Singleton.h"
 #include "platform/time/Routine.h"
 
@@ -17,6 +19,8 @@ class UIManager;
 class ReferenceManager;
 class ShopManager;
 class RCCCarHandler;
+class Bus_Candidates_List;
+class Check_If_Quest_Enable;
 
 enum class AdRewardType { Cash = 0, CarRepair = 1 };
 
@@ -46,10 +50,23 @@ class LevelManager : public Singleton<LevelManager> {
        onStore = false, onStoreBtnClick = false, onetime = false, onQuestClick = false, onQuest = false;
   bool firstTimeShownTheRepairPopUp = false;
   float miles = 0.f;
-  // The lift: running, passengers aboard, miles since boarding (the stops along the road read these).
+  // ---- the lift (LevelManagerLift.cpp): running, passengers aboard, miles since boarding (the stops
+  // along the road read these), the stop being served and the figures on board.
   bool Lift_Quest_Started = false;
   bool picked_Candidates = false;
   float _Check_Miles_For_Dropping_Candidates = 0.f;
+  eng::Ref<Bus_Candidates_List> _Ref_Candidates;
+  std::vector<eng::Ref<eng::GameObject>> candidates_List;
+  std::vector<eng::Ref<eng::GameObject>> Seated_Candidates_In_Car_List;
+  int ID = 0, ID1 = 0, ID2 = 0;
+  eng::Ref<eng::GameObject> figureLookTarget;
+  bool check_IF_8_miles_are_Completed = false;
+  eng::RoutineHandle _Miles_Co;
+  std::vector<eng::Ref<eng::GameObject>> candidates_Drop_List;
+  eng::Ref<eng::GameObject> dropLookTarget;
+  bool lookTowardPlayer = false;
+  // The ride is what the car's odometer counted from boarding; more than this many miles opens the drop.
+  static constexpr float kLiftMiles = 8.f;
 
   // ---- lifecycle
   void saveGameInternally();
@@ -121,6 +138,25 @@ class LevelManager : public Singleton<LevelManager> {
   // The upgrade hint after a panel closes in the car: the upgrade panel the first time, the arrow after.
   void ShowUpgradeHint();
 
+  // ---- the lift (LevelManagerLift.cpp)
+  // The car's "Pick" collider entered a stop's zone: a pick-up there, or a drop with passengers aboard.
+  void StopEntered(Check_If_Quest_Enable& zone);
+  void check_Patch_For_Candidates(int val);
+  void check_Patch_For_Candidates_1(int val);
+  void check_Patch_For_Candidates_2(int val);
+  void Instantiate_On_The_Front_Back_Seat(int _ID);
+  void Instantiate_On_The_Right_Back_Seat(int _ID);
+  void Instantiate_On_The_Left_Back_Seat(int _ID);
+  void Stop_Pick_Instruction();
+  void setGreenHighlighterForDrop();
+  void check_Drop_Patch_For_Candidate_Last(int val);
+  void Destroy_Candidates_On_Drop();
+  void setActiveOtherThings();
+  void set_Reference_For_Candidates();
+  void set_Everything_After_Pickup();
+  // The odometer reading at boarding.
+  float boardingMiles() const { return boardingMiles_; }
+
   void Start() override;
   void Update() override;
 
@@ -142,4 +178,30 @@ class LevelManager : public Singleton<LevelManager> {
   int StartRewardedShow();
   bool VideoOnScreen() const;
   int lastReviewedCount_ = -1;
+
+  // The lift's scenes and ride.
+  void PickUpAt(Check_If_Quest_Enable& zone);
+  void DropAt(Check_If_Quest_Enable& zone);
+  void LiftCameraTargets();
+  void CutSceneView(bool on);
+  void RestartDrive();
+  void FillSeat(const eng::Ref<eng::GameObject>& seat, int _ID, bool& filled);
+  void BoardingComplete(eng::Ref<eng::GameObject> lead);
+  float RideMiles() const;
+  eng::Routine LeadWalk(eng::Ref<eng::GameObject> figure);
+  eng::Routine FollowerWalk(eng::Ref<eng::GameObject> figure, int seat);
+  eng::Routine DropWalk(eng::Ref<eng::GameObject> figure, float wait, int path, int spot, float cleanUpAfter);
+  eng::Routine Mileage();
+  eng::Routine DropInstruction();
+  eng::RoutineHandle _Drop_Instruct;
+  eng::RoutineHandle walks_[3];  // the boarding or drop walks under way
+  bool check_If_Added_Person = false, check_If_Added_Person1 = false, check_If_Added_Person2 = false;
+  bool check_Rotation = false;
+  bool check_If_Wrong_Drop = false;
+  bool boarding_ = false;  // the lead walk of this pick-up has started: later waves board nobody again
+  float boardingMiles_ = 0.f;
+  // The stop whose group rides in the car, and where that group stood in it: the chunks are reused,
+  // so the group goes back there after the drop rather than leaving that stop empty for good.
+  eng::Ref<Bus_Candidates_List> carriedFrom_;
+  glm::vec3 carriedHome_{0.f};
 };

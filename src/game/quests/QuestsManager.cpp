@@ -8,6 +8,7 @@
 #include "foundation/UIManager.h"
 #include "frontend/SoundManager.h"
 #include "gameplay/LevelManager.h"
+#include "lift/Bus_Candidates_List.h"
 #include "platform/character/FirstPersonController.h"
 #include "platform/environment/DayAndNightController.h"
 #include "platform/log/Log.h"
@@ -177,6 +178,12 @@ void QuestsManager::RebuildStartedFromStatuses() {
       _currentQuest = i;
       if (i == QuestIndex::Lift) Lift_Quest = true;
     }
+  }
+  // A lift saved under way starts again at the stops: who was aboard is not saved, and a lift
+  // quest left started with its stops hidden could never end.
+  if (isQuestStarted && _currentQuest == QuestIndex::Lift) {
+    if (LevelManager* level = LevelManager::Instance()) level->Lift_Quest_Started = true;
+    All_The_Patches_For_Pick_Up_Set(true);
   }
 }
 
@@ -385,6 +392,9 @@ void QuestsManager::StartQuest(int index) {
 
   if (!q->questStatus.isActive || q->questStatus.isCompleted) return;
   if (index == QuestIndex::Lift) {
+    if (LevelManager* level = LevelManager::Instance()) level->Lift_Quest_Started = true;
+    All_The_Patches_For_Pick_Up_Set(true);
+    if (_Pick_Co) StopRoutine(_Pick_Co);
     _Pick_Co = StartRoutine(Instruction_For_Picking_HitchHikers(0.5f));
     NightQuestCompleted = false;
   }
@@ -634,6 +644,10 @@ eng::Routine QuestsManager::HungeryTime() {
 
 // ------------------------------------------------------------------ small operations
 
+void QuestsManager::All_The_Patches_For_Pick_Up_Set(bool val) {
+  Bus_Candidates_List::SetAllOnRoad(val, val ? 1 : 0);
+}
+
 void QuestsManager::Invoke_Lift_Quest() { Prefs::Set(PrefKeys::LiftService, 1); }
 void QuestsManager::EngineOil_T() { EngineOil = true; }
 void QuestsManager::QuestHandButtonInteraction() {
@@ -710,6 +724,7 @@ void QuestsManager::Reflect(eng::Reflector<QuestsManager>& r) {
       .op("startHungeryTime", &Q::startHungeryTime)
       .op("Stop_Pick_Up_Instruction", &Q::Stop_Pick_Up_Instruction)
       .op("Invoke_Lift_Quest", &Q::Invoke_Lift_Quest)
+      .op("All_The_Patches_For_Pick_Up_Set", &Q::All_The_Patches_For_Pick_Up_Set)
       .op("EngineOil_T", &Q::EngineOil_T)
       .op("UnlockPass", &Q::UnlockPass);
 }

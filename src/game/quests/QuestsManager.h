@@ -61,6 +61,8 @@ class QuestsManager : public Singleton<QuestsManager> {
   void startHungeryTime();
   void Stop_Pick_Up_Instruction();
   void Invoke_Lift_Quest();
+  // Every hitch-hiker stop on the road: its waiting figures and its trigger zone shown or hidden.
+  void All_The_Patches_For_Pick_Up_Set(bool val);
   void EngineOil_T();
   void QuestHandButtonInteraction();
 

@@ -43,6 +43,12 @@ class CarManager : public Singleton<CarManager> {
   eng::Ref<eng::GameObject> AutoDriveTrigger, TriggerOnCar;
   float CarHitPoint = 100.f;  // the car's health
   eng::Ref<eng::GameObject> car_Positioning_Holder;  // the respawn point
+  // Anchors of the lift's pick-up and drop scenes: the scene camera and two of its spots, the driver's
+  // waving hand, the three points the hitch-hikers walk through around the car, the holder that carries
+  // their group and the three seats.
+  eng::Ref<eng::GameObject> cut_Scene_Camera, cut_Scene_Camera_Position2, hand_Anim_Camera_Transform_Pos, Hand_Obj;
+  eng::Ref<eng::GameObject> first_Destination, second_Destination, third_Destination, Candidates_Taker_Parent;
+  eng::Ref<eng::GameObject> Front_Seat_Transform, Right_Back_Seat_Transform, Left_Back_Seat_Transform;
 
   void registerRCCCar(int index);
   void dDegisterRCCCar(int index);

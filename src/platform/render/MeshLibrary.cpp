@@ -630,6 +630,35 @@ std::shared_ptr<Mesh> Person() {
   return mb.Build();
 }
 
+// A hitch-hiker in parts that an animation can pose: the body (torso, head and hair), and one limb
+// whose origin is its joint (shoulder or hip), hanging down -Y, so turning it about X swings it.
+std::shared_ptr<Mesh> HikerBody() {
+  MeshBuilder mb("hiker_body");
+  mb.AddBox({0.f, 1.16f, 0.f}, {0.44f, 0.62f, 0.24f});
+  mb.NextSubMesh();
+  mb.AddBox({0.f, 1.6f, 0.f}, {0.24f, 0.26f, 0.24f});
+  mb.NextSubMesh();
+  mb.AddBox({0.f, 1.75f, -0.01f}, {0.26f, 0.07f, 0.27f});
+  mb.AddBox({0.f, 1.64f, -0.12f}, {0.26f, 0.2f, 0.04f});
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> HikerArm() {
+  MeshBuilder mb("hiker_arm");
+  mb.AddBox({0.f, -0.27f, 0.f}, {0.12f, 0.54f, 0.14f});
+  mb.NextSubMesh();
+  mb.AddBox({0.f, -0.6f, 0.f}, {0.1f, 0.13f, 0.12f});  // hand
+  return mb.Build();
+}
+
+std::shared_ptr<Mesh> HikerLeg() {
+  MeshBuilder mb("hiker_leg");
+  mb.AddBox({0.f, -0.43f, 0.f}, {0.16f, 0.86f, 0.18f});
+  mb.NextSubMesh();
+  mb.AddBox({0.f, -0.83f, 0.05f}, {0.17f, 0.08f, 0.28f});  // shoe
+  return mb.Build();
+}
+
 std::shared_ptr<Mesh> Animal() {
   MeshBuilder mb("animal");
   mb.AddBox({0.f, 0.95f, 0.f}, {0.42f, 0.45f, 1.1f});
@@ -740,6 +769,11 @@ const std::map<std::string, Entry, std::less<>>& Catalogue() {
        {[] { return meshes::Person(); },
         {M("Trousers", 0.22f, 0.28f, 0.42f), M("Shirt", 0.75f, 0.35f, 0.25f), M("Skin", 0.92f, 0.72f, 0.58f),
          M("Hair", 0.25f, 0.17f, 0.1f)}}},
+      {"hiker_body",
+       {[] { return meshes::HikerBody(); },
+        {M("Shirt", 0.75f, 0.35f, 0.25f), M("Skin", 0.92f, 0.72f, 0.58f), M("Hair", 0.25f, 0.17f, 0.1f)}}},
+      {"hiker_arm", {[] { return meshes::HikerArm(); }, {M("Sleeve", 0.75f, 0.35f, 0.25f), M("Skin", 0.92f, 0.72f, 0.58f)}}},
+      {"hiker_leg", {[] { return meshes::HikerLeg(); }, {M("Trousers", 0.22f, 0.28f, 0.42f), M("Shoe", 0.15f, 0.12f, 0.1f)}}},
       {"animal", {[] { return meshes::Animal(); }, {M("Fur", 0.58f, 0.4f, 0.24f), M("Horn", 0.22f, 0.17f, 0.12f)}}},
       {"tent", {[] { return meshes::Tent(); }, {M("Fabric", 0.95f, 0.55f, 0.15f), M("Door", 0.3f, 0.22f, 0.15f)}}},
       {"rock", {[] { return meshes::Rock(3); }, {M("Stone", 0.55f, 0.55f, 0.57f)}}},
