@@ -95,4 +95,27 @@ TEST_F(PumpHose, TheChainRunsFromTheOutletToTheNozzleWhereverItIs) {
   }
 }
 
+// The road's stations are copies of chunk templates: a copied pump lays its own hose, not the
+// template's.
+TEST_F(PumpHose, ACopiedPumpLaysItsOwnHose) {
+  eng::GameObject& templates = engine->CreateObject("Templates");
+  templates.SetActive(false);
+  eng::GameObject& original = templates.CreateChild("Pump");
+  scenes::FitPump(original);
+  eng::GameObject& copy = engine->Instantiate(original, {30.f, 0.f, 5.f}, glm::quat(1.f, 0.f, 0.f, 0.f));
+  copy.SetParent(nullptr);
+  copy.SetActive(true);
+  engine->Tick(1.0 / 60.0);
+  GasPumpScript& copied = *copy.GetComponent<GasPumpScript>();
+  ASSERT_FALSE(copied.hoseSegments.empty());
+  for (const auto& seg : copied.hoseSegments) {
+    const eng::GameObject* up = seg.get();
+    while (up && up != &copy) up = up->parent();
+    EXPECT_EQ(up, &copy) << "every segment is the copy's own";
+  }
+  EXPECT_NEAR(copied.hoseAnchor->transform().position().x, copy.transform().position().x + 0.3f, 1e-4f);
+  const SegmentEnds last = Ends(*copied.hoseSegments.back().get());
+  EXPECT_LT(glm::length(last.end - copied.pumpHandle->transform().position()), 1e-3f);
+}
+
 }  // namespace
