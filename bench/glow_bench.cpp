@@ -11,7 +11,11 @@
 // pump every frame, so the hose is laid again each frame; counts heap allocations per frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -110,6 +114,54 @@ void BM_StationGlowFrame1280x720(benchmark::State& state) {
   state.counters["draw_calls"] = rig.app()->renderStats().drawCalls;
 }
 BENCHMARK(BM_StationGlowFrame1280x720)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same two frames taken in turns, ten of one then ten of the other, so that a machine that
+// slows down or speeds up meanwhile weighs on both alike: the medians of each and their difference.
+// With TRAILMOOR_GLOW_SHOT set, the glowing view is written to that file first, to see what was drawn.
+void BM_StationGlowShare1280x720(benchmark::State& state) {
+  StationRig rig;
+  if (!rig.OpenWindow()) {
+    state.SkipWithError("no window: run under Xvfb with DISPLAY set");
+    return;
+  }
+  if (!rig.Load()) {
+    state.SkipWithError("the gameplay scene has no pump or no player");
+    return;
+  }
+  const auto glows = rig.engine().FindObjectsOfType<GlowingMaterial_Setting>();
+  const auto setGlow = [&](bool on) {
+    for (GlowingMaterial_Setting* g : glows) on ? g->Add_Glowing() : g->Remove_Glowing();
+  };
+  if (const char* shot = std::getenv("TRAILMOOR_GLOW_SHOT")) {
+    setGlow(true);
+    rig.Frame();
+    rig.app()->Screenshot(shot);
+  }
+  std::vector<double> on, off;
+  on.reserve(4096);
+  off.reserve(4096);
+  int frame = 0;
+  for (auto _ : state) {
+    const bool glowing = (frame++ / 10) % 2 == 1;
+    if (frame % 10 == 1) setGlow(glowing);
+    const auto t0 = std::chrono::steady_clock::now();
+    rig.Frame();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    (glowing ? on : off).push_back(ms);
+    state.SetIterationTime(ms / 1000.0);
+  }
+  const auto median = [](std::vector<double>& v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double mOn = median(on), mOff = median(off);
+  state.counters["glow_on_ms"] = mOn;
+  state.counters["glow_off_ms"] = mOff;
+  state.counters["glow_share_ms"] = mOn - mOff;
+  state.counters["glowing"] = static_cast<double>(glows.size());
+}
+BENCHMARK(BM_StationGlowShare1280x720)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_HoseFollowsNozzle(benchmark::State& state) {
   StationRig rig;
