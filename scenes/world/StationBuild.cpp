@@ -170,7 +170,8 @@ GasPumpScript& FitPump(GameObject& pump) {
   GameObject& chain = Child(pump, "HoseChain");
   for (int i = 0; i < kHoseSegments; ++i) {
     GameObject& seg = Child(chain, "HoseSegment_" + std::to_string(i));
-    Model(seg, "cylinder", glm::vec3(0.05f), {0.08f, 0.08f, 0.08f, 1.f});
+    // A square section is as round as a round one at a hose's thickness, for a quarter of the triangles.
+    Model(seg, "box", glm::vec3(0.05f), {0.08f, 0.08f, 0.08f, 1.f});
     gas.hoseSegments.emplace_back(&seg);
   }
   gas.hoseGround = 0.02f;

@@ -20,7 +20,8 @@ struct SegmentEnds {
 
 SegmentEnds Ends(const eng::GameObject& seg) {
   const eng::Transform& t = seg.transform();
-  return {t.position(), t.position() + t.rotation() * glm::vec3(0.f, t.lossyScale().y, 0.f)};
+  const glm::vec3 half = t.rotation() * glm::vec3(0.f, t.lossyScale().y * 0.5f, 0.f);
+  return {t.position() - half, t.position() + half};
 }
 
 class PumpHose : public ::testing::Test {

@@ -175,12 +175,12 @@ void GasPumpScript::LayHose() {
     const float len = glm::length(step);
     const glm::vec3 dir = len > 1e-5f ? step / len : glm::vec3(0.f, 1.f, 0.f);
     const glm::vec3 up(0.f, 1.f, 0.f);
-    // The cylinder's +Y turned onto the segment; straight down needs an axis of its own.
+    // The piece's +Y turned onto the segment; straight down needs an axis of its own.
     const float c = glm::dot(up, dir);
     const glm::quat turn = c < -0.9999f ? glm::angleAxis(glm::pi<float>(), glm::vec3(1.f, 0.f, 0.f))
                                         : glm::rotation(up, dir);
     eng::Transform& t = seg->transform();
-    t.SetPositionAndRotation(a, turn);
+    t.SetPositionAndRotation((a + b) * 0.5f, turn);
     const eng::GameObject* parent = seg->parent();
     const glm::vec3 parentScale = parent ? parent->transform().lossyScale() : glm::vec3(1.f);
     t.SetLocalScale(glm::vec3(hoseRadius * 2.f, len, hoseRadius * 2.f) / glm::max(parentScale, glm::vec3(1e-4f)));

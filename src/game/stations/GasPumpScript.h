@@ -34,7 +34,7 @@ class GasPumpScript : public eng::Component, public eng::IUsable {
   // The hose: a chain of segments from the pump's outlet to the nozzle, laid out again whenever
   // either end moves. It hangs in a sag while it has slack and runs straight when pulled taut.
   eng::Ref<eng::GameObject> hoseAnchor;                   // the outlet on the pump
-  std::vector<eng::Ref<eng::GameObject>> hoseSegments;    // each a unit cylinder (base at 0, +Y up)
+  std::vector<eng::Ref<eng::GameObject>> hoseSegments;    // each a unit piece centred on itself, along +Y
   float hoseLength = 3.5f;                                // metres of hose
   float hoseRadius = 0.025f;
   float hoseGround = 0.f;  // lowest height the hose lies at, above the pump's base
