@@ -31,6 +31,8 @@
 #include "platform/scene/Engine.h"
 #include "scenario/GameHost.h"
 #include "stations/GasPumpScript.h"
+#include "vehicle/CarController.h"
+#include "vehicle/CarManager.h"
 #include "world/GlowingMaterial_Setting.h"
 #include "HeapCounter.h"
 
@@ -66,8 +68,9 @@ class StationRig {
     app_ = eng::DesktopApp::Create(host_->engine(), o);
     return app_ != nullptr;
   }
-  // The gameplay scene, the player on foot in front of the first pump; null when it has none.
-  GasPumpScript* Load() {
+  // The gameplay scene, the player on foot in front of the first pump (or, with `atCar`, beside
+  // the car's filler, the car filling the view); null when it has no pump.
+  GasPumpScript* Load(bool atCar = false) {
     if (!host_ || !host_->LoadScene(kGameplayScene)) return nullptr;
     for (int i = 0; i < 5; ++i) Frame();
     GasPumpScript* pump = nullptr;
@@ -77,9 +80,15 @@ class StationRig {
     ReferenceManager* refs = ReferenceManager::Instance();
     eng::GameObject* player = refs ? refs->FpsPlayer.get() : nullptr;
     if (!pump || !player) return nullptr;
-    const glm::vec3 at = pump->transform().position();
-    player->transform().SetPosition(at + glm::vec3(0.f, 0.f, 5.f));
-    if (eng::Camera* cam = refs->playerCamera.get()) cam->transform().LookAt(at + glm::vec3(0.f, 1.f, 0.f));
+    glm::vec3 at = pump->transform().position() + glm::vec3(0.f, 1.f, 0.f);
+    glm::vec3 from = at + glm::vec3(0.f, -1.f, 5.f);
+    CarManager* cars = CarManager::Instance();
+    if (CarController* car = cars ? cars->playerCar.get() : nullptr; atCar && car) {
+      at = car->transform().position();
+      from = at + car->transform().right() * -3.5f + car->transform().forward() * -0.5f;
+    }
+    player->transform().SetPosition(from);
+    if (eng::Camera* cam = refs->playerCamera.get()) cam->transform().LookAt(at);
     for (int i = 0; i < 30; ++i) Frame();  // shaders compiled, caches warm
     return pump;
   }
@@ -115,16 +124,17 @@ void BM_StationGlowFrame1280x720(benchmark::State& state) {
 }
 BENCHMARK(BM_StationGlowFrame1280x720)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same two frames taken in turns, ten of one then ten of the other, so that a machine that
-// slows down or speeds up meanwhile weighs on both alike: the medians of each and their difference.
-// With TRAILMOOR_GLOW_SHOT set, the glowing view is written to that file first, to see what was drawn.
+// The glowing and the plain frame taken in turns, ten of one then ten of the other, so that a machine
+// that slows down or speeds up meanwhile weighs on both alike: the medians of each and their
+// difference. Arg 0 looks at the pumps, arg 1 at the car from beside its filler. With
+// TRAILMOOR_GLOW_SHOT=PREFIX set, the glowing view is written to PREFIX-pumps.png / PREFIX-car.png.
 void BM_StationGlowShare1280x720(benchmark::State& state) {
   StationRig rig;
   if (!rig.OpenWindow()) {
     state.SkipWithError("no window: run under Xvfb with DISPLAY set");
     return;
   }
-  if (!rig.Load()) {
+  if (!rig.Load(state.range(0) == 1)) {
     state.SkipWithError("the gameplay scene has no pump or no player");
     return;
   }
@@ -135,7 +145,7 @@ void BM_StationGlowShare1280x720(benchmark::State& state) {
   if (const char* shot = std::getenv("TRAILMOOR_GLOW_SHOT")) {
     setGlow(true);
     rig.Frame();
-    rig.app()->Screenshot(shot);
+    rig.app()->Screenshot(std::string(shot) + (state.range(0) == 1 ? "-car.png" : "-pumps.png"));
   }
   std::vector<double> on, off;
   on.reserve(4096);
@@ -161,7 +171,7 @@ void BM_StationGlowShare1280x720(benchmark::State& state) {
   state.counters["glow_share_ms"] = mOn - mOff;
   state.counters["glowing"] = static_cast<double>(glows.size());
 }
-BENCHMARK(BM_StationGlowShare1280x720)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StationGlowShare1280x720)->Arg(0)->Arg(1)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_HoseFollowsNozzle(benchmark::State& state) {
   StationRig rig;
