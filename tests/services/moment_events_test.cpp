@@ -22,6 +22,9 @@
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
 #include "vehicle/RCCCarHandler.h"
+#include "tutorial/TutorialsManager.h"
+#include "world/PatchObjects.h"
+#include "world/RoadGenerator.h"
 
 namespace {
 
@@ -128,6 +131,32 @@ TEST_F(MomentEvents, EachMomentSendsItsEventsAsOftenAsItsKeyAllows) {
     }
     if (r.onceKey) EXPECT_EQ(Prefs::Get(*r.onceKey), r.sentAfterTwo > 0 ? 1 : 0) << r.onceKey->key;
   }
+}
+
+// The trip's patch events: none in the scene's first 2 s, then numbered from 1 by every patch a
+// chunk enters.
+class TripPatches : public Gameplay {};
+
+TEST_F(TripPatches, PatchEventsCountFromOneOnceTripCountingIsOn) {
+  StartGameplay();
+  RoadGenerator& road = *RoadGenerator::Instance();
+  PatchObjects& chunk = *road._chunkArray[static_cast<std::size_t>(road.currentChunkIndex)]->GetComponent<PatchObjects>();
+  ASSERT_GE(chunk.patchCount(), 3);
+  const auto count = [&](int n) {
+    return eng::AnalyticsService::Of(engine()).CountLogged("SF_Trip_Patch_" + std::to_string(n) + "_Entred");
+  };
+  Run(1.0);
+  chunk.ActivateChunks(1);
+  EXPECT_EQ(count(1), 0u) << "trip counting is not on yet";
+  EXPECT_EQ(TutorialsManager::Instance()->PatchesCheck, 0);
+  Run(1.2);
+  ASSERT_TRUE(TutorialsManager::Instance()->check);
+  ASSERT_EQ(TutorialsManager::Instance()->PatchesCheck, 0) << "the car stood still: no patch entered meanwhile";
+  for (int p : {2, 1, 2}) chunk.ActivateChunks(p);
+  EXPECT_EQ(count(1), 1u);
+  EXPECT_EQ(count(2), 1u);
+  EXPECT_EQ(count(3), 1u);
+  EXPECT_EQ(count(4), 0u);
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ void SetRccButtons(bool active) {
 
 }  // namespace
 
+void TutorialsManager::Start() { Invoke("PatchCheck", 2.f, [this] { PatchCheck(); }); }
+
 void TutorialsManager::start_Tutorial() {
   if (Prefs::GetInt(MovementTutorial) != 0) return;
   // Every gating collider but the last, which the scene keeps as it is.

@@ -56,6 +56,13 @@ class TutorialsManager : public Singleton<TutorialsManager> {
   bool Hungery = false;
   bool checkOilCompleted = false;
   bool gasolineFilled = false;
+  // Trip counting for the patch analytics: on 2 s after the scene starts; the road's chunks count
+  // each patch they enter from then on.
+  bool check = false;
+  int PatchesCheck = 0;
+
+  void Start() override;
+  void PatchCheck() { check = true; }
 
   // The walking step at the start of play; nothing once the walk is done.
   void start_Tutorial();
@@ -129,6 +136,9 @@ class TutorialsManager : public Singleton<TutorialsManager> {
         .field("Hungery", &T::Hungery)
         .field("checkOilCompleted", &T::checkOilCompleted)
         .field("gasolineFilled", &T::gasolineFilled)
+        .field("check", &T::check)
+        .field("PatchesCheck", &T::PatchesCheck)
+        .op("PatchCheck", &T::PatchCheck)
         .op("start_Tutorial", &T::start_Tutorial)
         .op("First_Tutorial_End", &T::First_Tutorial_End)
         .op("CarBrakeTutorial", &T::CarBrakeTutorial)
