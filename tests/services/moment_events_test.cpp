@@ -22,6 +22,8 @@
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
 #include "vehicle/RCCCarHandler.h"
+#include "economy/ShopManager.h"
+#include "platform/input/TouchControls.h"
 #include "tutorial/TutorialsManager.h"
 #include "world/PatchObjects.h"
 #include "world/RoadGenerator.h"
@@ -104,7 +106,30 @@ TEST_F(MomentEvents, EachMomentSendsItsEventsAsOftenAsItsKeyAllows) {
     Handler().GasolineFilling(2);
     Run(8.0);
   };
+  // Buys the lesson's can (engine oil 1, coolant 0) and presses the use button twice: the second
+  // press finds the step disarmed.
+  const auto buyAndOpenBonnet = [this](int kind) {
+    return [this, kind] {
+      Prefs::Set(PrefKeys::totalCash, 5000);
+      ShopManager::Instance()->BuyMaintenanceItem(kind);
+      Run(0.5);
+      auto& tc = engine().system<eng::TouchControls>();
+      for (int press = 0; press < 2; ++press) {
+        tc.Press("Use", eng::InputSource::Script);
+        Frame();
+        tc.Release("Use", eng::InputSource::Script);
+        Frame();
+      }
+      if (eng::GameObject* held = Refs().PickUpObjects->child(static_cast<std::size_t>(kind))) held->SetActive(false);
+      Level().isHandNotEmpty = false;
+    };
+  };
   const std::vector<Row> rows = {
+      {"bonnet opened after buying the lesson's oil", duringOil, buyAndOpenBonnet(1), {"T_18_BonetOpened"}, nullptr, 2},
+      {"bonnet opened after buying the lesson's coolant", duringCoolant, buyAndOpenBonnet(0), {"T_23_BonetOpened"}, nullptr,
+       2},
+      {"bonnet opened after the lessons", allDone, buyAndOpenBonnet(1), {"T_18_BonetOpened", "T_23_BonetOpened"}, nullptr,
+       0},
       {"animal killed by a weapon", allDone, killDeer, {"T_13_AnimalKilled"}, &PrefKeys::Tutorial_Animal_Kill, 1},
       {"meat eaten", allDone, eatMeat, {"T_14_MeatCollected", "SF_T_AnimalKill_GotMeat"}, &PrefKeys::Tutorial_Meat, 1},
       {"meat eaten before the hunt lesson", {1, 1, 0, 0, 0, 0}, eatMeat, {"T_14_MeatCollected"}, &PrefKeys::Tutorial_Meat, 0},
