@@ -8,6 +8,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "stations/FuelCorkInteraction.h"
 #include "stations/GasPumpScript.h"
 #include "stations/RefuelingManager.h"
 #include "survival/AimReadOut.h"
@@ -56,6 +57,8 @@ constexpr CanKind kCans[] = {
     {"GasolineCan", "jerrycan", {1.f, 1.f, 1.f}, {0.8f, 0.15f, 0.1f, 1.f}},
 };
 
+constexpr int kHoseSegments = 10;
+
 }  // namespace
 
 void BuildCarFillers(CarController& controller) {
@@ -71,7 +74,12 @@ void BuildCarFillers(CarController& controller) {
                           Filler{handler->coolantCork.get(), CarFillerUse::Filler::CoolantLid}}) {
     if (!f.lid) continue;
     f.lid->tag = "Usable";
-    Model(Child(*f.lid, "Model"), "cylinder", {0.12f, 0.03f, 0.12f}, {0.15f, 0.15f, 0.16f, 1.f});
+    GameObject& model = Child(*f.lid, "Model");
+    Model(model, "cylinder", {0.12f, 0.03f, 0.12f}, {0.15f, 0.15f, 0.16f, 1.f});
+    if (f.kind == CarFillerUse::Filler::FuelCork) {
+      // The filler's flap rests a little ajar on its hinge; the handler turns the whole cork open.
+      f.lid->AddComponent<FuelCorkInteraction>().corkObj = &model;
+    }
     GlowOn(*f.lid);
     auto& use = f.lid->AddComponent<CarFillerUse>();
     use.handler = handler;
@@ -153,11 +161,20 @@ GasPumpScript& FitPump(GameObject& pump) {
   GameObject& nozzle = Child(rest, "PumpHandle");
   Model(Child(nozzle, "Model"), "cylinder", {0.07f, 0.24f, 0.07f}, {0.1f, 0.1f, 0.1f, 1.f});
   GlowOn(nozzle);
-  // The hose hangs from the pump to the nozzle's rest.
+  // The hose's body where it hangs at rest; the drawn hose is the chain of segments the pump lays
+  // from its outlet to wherever the nozzle is.
   GameObject& hose = Child(pump, "Hose", {0.f, 0.75f, 0.3f});
-  Model(Child(hose, "Model"), "cylinder", {0.04f, 0.7f, 0.04f}, {0.08f, 0.08f, 0.08f, 1.f});
   auto& hoseCollider = hose.AddComponent<eng::CapsuleCollider>(0.05f, 0.8f);
   auto& gas = pump.AddComponent<GasPumpScript>();
+  gas.hoseAnchor = &Child(pump, "HoseOutlet", {0.3f, 1.3f, 0.3f});
+  GameObject& chain = Child(pump, "HoseChain");
+  for (int i = 0; i < kHoseSegments; ++i) {
+    GameObject& seg = Child(chain, "HoseSegment_" + std::to_string(i));
+    // A square section is as round as a round one at a hose's thickness, for a quarter of the triangles.
+    Model(seg, "box", glm::vec3(0.05f), {0.08f, 0.08f, 0.08f, 1.f});
+    gas.hoseSegments.emplace_back(&seg);
+  }
+  gas.hoseGround = 0.02f;
   gas.actualTransform = &rest;
   gas.pumpHandle = &nozzle;
   gas.capsuleColliders.emplace_back(&hoseCollider);

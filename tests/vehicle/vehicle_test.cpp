@@ -605,6 +605,24 @@ TEST_F(VehicleTest, VehicleMakesItsSoundsUnderAllAudioSources) {
   EXPECT_FALSE(car.engineSound->isPlaying());
 }
 
+// Each tyre hisses while its wheel rolls on the ground and is quiet at a standstill; the car never
+// touches a tyre's volume, so whoever silenced one finds it silent still.
+TEST_F(VehicleTest, TyresSoundWhileTheyRoll) {
+  HookedCar& car = MakeCar();
+  Run(1.5);
+  ASSERT_EQ(car.wheels.size(), 4u);
+  for (const eng::VehicleWheel& w : car.wheels) {
+    ASSERT_TRUE(w.audio) << w.name;
+    EXPECT_EQ(w.audio->gameObject().parent(), car.allAudioSources.get());
+    EXPECT_FALSE(w.audio->isPlaying()) << w.name << " at a standstill";
+  }
+  car.wheels[0].audio->volume = 0.f;
+  Hold(Buttons(car).gasButton, true);
+  Run(2.0);
+  for (const eng::VehicleWheel& w : car.wheels) EXPECT_TRUE(w.audio->isPlaying()) << w.name << " rolling";
+  EXPECT_EQ(car.wheels[0].audio->volume, 0.f);
+}
+
 // ------------------------------------------------------------------ recovery and road
 
 TEST_F(VehicleTest, VehicleOnItsRoofIsResetAfterTheOverturnDelay) {

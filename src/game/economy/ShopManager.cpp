@@ -275,6 +275,7 @@ void ShopManager::BuyMaintenanceItem(int p) {
     ColourHitPointText(kWhite);
     if (shoplinks::AnalyticsPresent() && Prefs::Get(PrefKeys::Quest_Tutorial2) == 0 &&
         Prefs::Get(PrefKeys::Hunt_Tutorial) == 1) {
+      if (TutorialsManager* t = TutorialsManager::Instance()) t->BonnetOpen = true;  // the bonnet step is next
       SendEvent("Tutorial_17_EngineOilPurchased");
     }
   } else if (k == 0) {
@@ -283,6 +284,7 @@ void ShopManager::BuyMaintenanceItem(int p) {
     ColourHitPointText(kCoolantHint);
     if (shoplinks::AnalyticsPresent() && Prefs::Get(PrefKeys::Quest_Tutorial3) == 0 &&
         Prefs::Get(PrefKeys::Quest_Tutorial2) == 1) {
+      if (TutorialsManager* t = TutorialsManager::Instance()) t->BonnetOpen = true;  // the bonnet step is next
       SendEvent("Tutorial_22_CollantPurchased");
     }
   }

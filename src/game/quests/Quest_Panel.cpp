@@ -10,6 +10,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "quests/QuestsManager.h"
+#include "vehicle/CarController.h"
+#include "vehicle/CarManager.h"
 
 void Quest_Panel::OnEnable() {
   UIManager* ui = UIManager::Instance();
@@ -27,9 +29,28 @@ void Quest_Panel::OnEnable() {
       if (key == 1) lock->gameObject().SetActive(false);
     }
   }
+  // The game is paused behind the panel; the tyres would go on hissing.
+  CarManager* cars = CarManager::Instance();
+  if (CarController* car = cars ? cars->playerCar.get() : nullptr; car && silenced_.empty()) {
+    for (const eng::VehicleWheel& w : car->wheels) {
+      eng::AudioSource* a = w.audio.get();
+      if (!a) continue;
+      silenced_.emplace_back(a);
+      volumes_.push_back(a->volume);
+      a->volume = 0.f;
+    }
+  }
   if (quests && quests->Lift_Quest) {
     if (eng::ScrollRect* s = scrollRect.get()) s->SetVerticalNormalizedPosition(0.1f);
   }
+}
+
+void Quest_Panel::OnDisable() {
+  for (std::size_t i = 0; i < silenced_.size(); ++i) {
+    if (eng::AudioSource* a = silenced_[i].get()) a->volume = volumes_[i];
+  }
+  silenced_.clear();
+  volumes_.clear();
 }
 
 std::string Quest_Panel::MilesText(int k, const char* what) const {

@@ -21,6 +21,8 @@
 #include "tutorial/TutorialsManager.h"
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
+#include "world/PatchObjects.h"
+#include "world/RoadGenerator.h"
 #include "services/AnalyticsInitialize.h"
 
 namespace {
@@ -324,6 +326,31 @@ void QuestsManager::UnlockPass() {
   if (refs && refs->questPlayButton) refs->questPlayButton->SetActive(onOffer && !isQuestStarted);
 }
 
+// The animals of the chunk the player is in. A lesson quest keeps them still while its steps play,
+// and a completion lets them roam again.
+void QuestsManager::CurrentChunkAnimals(bool on) {
+  RoadGenerator* road = RoadGenerator::Instance();
+  if (!road) return;
+  const int slot = road->currentChunkIndex;
+  eng::GameObject* chunk = slot >= 0 && static_cast<std::size_t>(slot) < road->_chunkArray.size()
+                               ? road->_chunkArray[static_cast<std::size_t>(slot)].get()
+                               : nullptr;
+  PatchObjects* patches = chunk ? chunk->GetComponent<PatchObjects>() : nullptr;
+  if (!patches) {
+    eng::log::Error("QuestsManager: the road has no chunk in slot " + std::to_string(slot) + "; its animals stay as they are");
+    return;
+  }
+  on ? patches->EnableAnimals() : patches->DisableAnimals();
+}
+
+namespace {
+
+void Tag(const eng::Ref<eng::GameObject>& go, const char* tag) {
+  if (eng::GameObject* g = go.get()) g->tag = tag;
+}
+
+}  // namespace
+
 // ------------------------------------------------------------------ starting
 
 void QuestsManager::StartQuest(int index) {
@@ -369,23 +396,39 @@ void QuestsManager::StartQuest(int index) {
   }
   if (index == QuestIndex::Hunt && Key(PrefKeys::Hunt_Tutorial) == 0 && Key(PrefKeys::Quest_Tutorial) == 1 && q1) {
     ManuallyStartedQuest = HuntAnimals = true;
+    CurrentChunkAnimals(false);
+    if (tutorials) {
+      for (const auto* part : {&tutorials->Door, &tutorials->WaterLid, &tutorials->GasolinePoint, &tutorials->bootspace,
+                               &tutorials->frontBonnet}) {
+        Tag(*part, "Untagged");
+      }
+    }
     pressedQuestStep("QuestStartedInstructionHunt", &QuestsManager::QuestStartedInstructionHunt);
     SendAnalyticsEvent("Tutorial_10_Task2Started");
   }
   if (index == QuestIndex::EngineOil && Key(PrefKeys::Hunt_Tutorial) == 1 && Key(PrefKeys::Quest_Tutorial) == 1 &&
       Key(PrefKeys::Quest_Tutorial2) == 0 && q2 && !EngineGo) {
     ManuallyStartedQuest = EngineGo = once_Engine = true;
+    CurrentChunkAnimals(false);
+    if (tutorials) {
+      for (const auto* part : {&tutorials->Door, &tutorials->WaterLid, &tutorials->GasolinePoint}) Tag(*part, "Untagged");
+    }
     pressedQuestStep("QuestStartedInstructionEngineOil", &QuestsManager::QuestStartedInstructionEngineOil);
     SendAnalyticsEvent("Tutorial_16_Task3Started");
   }
   if (index == QuestIndex::Coolant && Key(PrefKeys::Hunt_Tutorial) == 1 && Key(PrefKeys::Quest_Tutorial) == 1 &&
       Key(PrefKeys::Quest_Tutorial2) == 1 && Key(PrefKeys::Quest_Tutorial3) == 0 && q3 && !CoolantGo) {
     ManuallyStartedQuest = CoolantGo = once_Coolant = true;
+    CurrentChunkAnimals(false);
+    if (tutorials) {
+      for (const auto* part : {&tutorials->Door, &tutorials->EngineOilLid, &tutorials->GasolinePoint}) Tag(*part, "Untagged");
+    }
     pressedQuestStep("QuestStartedInstructionCoolantOil", &QuestsManager::QuestStartedInstructionCoolantOil);
     SendAnalyticsEvent("Tutorial_21_Task4Started");
   }
   if (index == QuestIndex::Camp && Key(PrefKeys::Quest_Tutorial4) == 0 && q4 && !once_Camp) {
     once_Camp = ManuallyStartedQuest = true;
+    CurrentChunkAnimals(false);
     pressedQuestStep("QuestStartedInstructionCamp", &QuestsManager::QuestStartedInstructionCamp);
     SendAnalyticsEvent("Tutorial_26_Task5Started");
   }
@@ -552,6 +595,7 @@ eng::Routine QuestsManager::EffectQuestComplete() {
     co_await eng::Wait{5.f};
     for (std::size_t k = 0; k < checkQuest.size() && k < 5; ++k) checkQuest[k] = false;
   }
+  CurrentChunkAnimals(true);
 }
 
 // ------------------------------------------------------------------ tutorial pacing

@@ -76,6 +76,8 @@ class QuestsManager : public Singleton<QuestsManager> {
   void gasInstruction();
   void GasolineInstruction();
   void HunAnimalInstruction();
+  // Switches the animals of the player's chunk off or on (a lesson quest's start, any completion).
+  void CurrentChunkAnimals(bool on);
   void EngineOilInstruction();
   void CoolantInstruction();
   void CampInstruction();

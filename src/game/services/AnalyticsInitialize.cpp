@@ -1,5 +1,9 @@
 #include "services/AnalyticsInitialize.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
 #include "platform/log/Log.h"
 #include "platform/services/Analytics.h"
 #include "services/AnalyticsEventManager.h"
@@ -50,8 +54,20 @@ void AnalyticsInitialize::Send(std::string_view name) {
 TRAILMOOR_ANALYTICS_EVENTS(TRAILMOOR_DEFINE_EVENT)
 #undef TRAILMOOR_DEFINE_EVENT
 
-void AnalyticsInitialize::SF_Trip_Patch_no_Entred(int no) { Send("SF_Trip_Patch_" + std::to_string(no) + "_Entred"); }
-void AnalyticsInitialize::SF_Trip_Night_no_Entred(int no) { Send("SF_Trip_Night_" + std::to_string(no) + "_Entred"); }
+// prefix + no + "_Entred", built on the stack: the patch event goes out while driving, in frames
+// that must not touch the heap.
+void AnalyticsInitialize::SendNumbered(std::string_view prefix, int no) {
+  constexpr std::string_view kSuffix = "_Entred";
+  char buf[64];
+  const std::size_t head = std::min(prefix.size(), sizeof buf - 16 - kSuffix.size());
+  std::memcpy(buf, prefix.data(), head);
+  char* end = std::to_chars(buf + head, buf + head + 16, no).ptr;
+  std::memcpy(end, kSuffix.data(), kSuffix.size());
+  Send(std::string_view(buf, static_cast<std::size_t>(end - buf) + kSuffix.size()));
+}
+
+void AnalyticsInitialize::SF_Trip_Patch_no_Entred(int no) { SendNumbered("SF_Trip_Patch_", no); }
+void AnalyticsInitialize::SF_Trip_Night_no_Entred(int no) { SendNumbered("SF_Trip_Night_", no); }
 
 void AnalyticsInitialize::Reflect(eng::Reflector<AnalyticsInitialize>& r) {
   using A = AnalyticsInitialize;

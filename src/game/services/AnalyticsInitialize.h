@@ -78,4 +78,5 @@ class AnalyticsInitialize : public Singleton<AnalyticsInitialize> {
 
  private:
   void Send(std::string_view name);
+  void SendNumbered(std::string_view prefix, int no);
 };

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/quaternion.hpp>
 
 #include "foundation/PrefKeys.h"
 #include "foundation/Prefs.h"
@@ -31,6 +33,11 @@ void GasPumpScript::Reflect(eng::Reflector<GasPumpScript>& r) {
       .field("puttingInCar", &G::puttingInCar)
       .field("speed", &G::speed)
       .field("fractionOfJourney", &G::fractionOfJourney)
+      .field("hoseAnchor", &G::hoseAnchor)
+      .field("hoseSegments", &G::hoseSegments)
+      .field("hoseLength", &G::hoseLength)
+      .field("hoseRadius", &G::hoseRadius)
+      .field("hoseGround", &G::hoseGround)
       .property("isFlying", [](const G& g) { return g.isFlying(); })
       .op("PickUpItem", &G::PickUpItem)
       .op("GrabPump", &G::GrabPump)
@@ -119,6 +126,66 @@ float GasPumpScript::CurveAt(float f) const {
   const auto i = std::min(static_cast<std::size_t>(x), newCurve.size() - 2);
   const float t = x - static_cast<float>(i);
   return newCurve[i] + (newCurve[i + 1] - newCurve[i]) * t;
+}
+
+glm::vec3 GasPumpScript::HosePoint(glm::vec3 from, glm::vec3 to, float t, float length, float ground) {
+  const float d = glm::length(to - from);
+  // A V of two straight halves of the hose would sag this far below the chord's middle; the
+  // parabola through the same lowest point is close enough to a hanging hose.
+  const float sag = 0.5f * std::sqrt(std::max(0.f, length * length - d * d));
+  glm::vec3 p = from + (to - from) * t;
+  p.y -= 4.f * sag * t * (1.f - t);
+  p.y = std::max(p.y, ground);
+  return p;
+}
+
+void GasPumpScript::LateUpdate() {
+  if (hoseSegments.empty()) return;
+  const eng::GameObject* outlet = hoseAnchor.get();
+  const eng::GameObject* nozzle = pumpHandle.get();
+  if (!outlet || !nozzle) return;
+  const glm::vec3 from = outlet->transform().position(), to = nozzle->transform().position();
+  // The hose only moves with its ends: a pump nobody touches costs one comparison a frame.
+  if (hoseLaid_ && glm::all(glm::lessThan(glm::abs(from - hoseFrom_), glm::vec3(1e-4f))) &&
+      glm::all(glm::lessThan(glm::abs(to - hoseTo_), glm::vec3(1e-4f)))) {
+    return;
+  }
+  LayHose();
+}
+
+void GasPumpScript::LayHose() {
+  const eng::GameObject* outlet = hoseAnchor.get();
+  const eng::GameObject* nozzle = pumpHandle.get();
+  if (!outlet || !nozzle || hoseSegments.empty()) return;
+  const glm::vec3 from = outlet->transform().position(), to = nozzle->transform().position();
+  hoseFrom_ = from;
+  hoseTo_ = to;
+  hoseLaid_ = true;
+  const float n = static_cast<float>(hoseSegments.size());
+  const float ground = transform().position().y + hoseGround + hoseRadius;
+  glm::vec3 a = HosePoint(from, to, 0.f, hoseLength, ground);
+  for (std::size_t i = 0; i < hoseSegments.size(); ++i) {
+    const glm::vec3 b = HosePoint(from, to, static_cast<float>(i + 1) / n, hoseLength, ground);
+    eng::GameObject* seg = hoseSegments[i].get();
+    if (!seg) {
+      a = b;
+      continue;
+    }
+    const glm::vec3 step = b - a;
+    const float len = glm::length(step);
+    const glm::vec3 dir = len > 1e-5f ? step / len : glm::vec3(0.f, 1.f, 0.f);
+    const glm::vec3 up(0.f, 1.f, 0.f);
+    // The piece's +Y turned onto the segment; straight down needs an axis of its own.
+    const float c = glm::dot(up, dir);
+    const glm::quat turn = c < -0.9999f ? glm::angleAxis(glm::pi<float>(), glm::vec3(1.f, 0.f, 0.f))
+                                        : glm::rotation(up, dir);
+    eng::Transform& t = seg->transform();
+    t.SetPositionAndRotation((a + b) * 0.5f, turn);
+    const eng::GameObject* parent = seg->parent();
+    const glm::vec3 parentScale = parent ? parent->transform().lossyScale() : glm::vec3(1.f);
+    t.SetLocalScale(glm::vec3(hoseRadius * 2.f, len, hoseRadius * 2.f) / glm::max(parentScale, glm::vec3(1e-4f)));
+    a = b;
+  }
 }
 
 void GasPumpScript::SetCollidersEnabled(bool on) {

@@ -31,8 +31,17 @@ class GasPumpScript : public eng::Component, public eng::IUsable {
   float startTime = 0.f, journeyLength = 0.f, fractionOfJourney = 0.f, distCovered = 0.f;
   bool puttingInCar = false;
 
+  // The hose: a chain of segments from the pump's outlet to the nozzle, laid out again whenever
+  // either end moves. It hangs in a sag while it has slack and runs straight when pulled taut.
+  eng::Ref<eng::GameObject> hoseAnchor;                   // the outlet on the pump
+  std::vector<eng::Ref<eng::GameObject>> hoseSegments;    // each a unit piece centred on itself, along +Y
+  float hoseLength = 3.5f;                                // metres of hose
+  float hoseRadius = 0.025f;
+  float hoseGround = 0.f;  // lowest height the hose lies at, above the pump's base
+
   void OnEnable() override;
   void Start() override;
+  void LateUpdate() override;
 
   void PickUpItem() override { GrabPump(); }
   void GrabPump();
@@ -42,6 +51,11 @@ class GasPumpScript : public eng::Component, public eng::IUsable {
 
   // The arc's height at flight fraction f.
   float CurveAt(float f) const;
+  // Point t (0 at the outlet, 1 at the nozzle) of a hose of `length` between `from` and `to`: a
+  // parabola whose sag takes up the slack, never below `ground`.
+  static glm::vec3 HosePoint(glm::vec3 from, glm::vec3 to, float t, float length, float ground);
+  // Lays the hose's segments between the outlet and the nozzle now.
+  void LayHose();
   // A flight is in the air.
   bool isFlying() const { return flights_ > 0; }
 
@@ -61,4 +75,6 @@ class GasPumpScript : public eng::Component, public eng::IUsable {
   class RCCCarHandler* Handler() const;
 
   int flights_ = 0;
+  glm::vec3 hoseFrom_{0.f}, hoseTo_{0.f};  // the ends the hose was last laid between
+  bool hoseLaid_ = false;
 };

@@ -3,9 +3,13 @@
 #include "foundation/Prefs.h"
 #include "foundation/ReferenceManager.h"
 #include "foundation/UIManager.h"
+#include "platform/input/TouchControls.h"
+#include "platform/scene/Engine.h"
 #include "platform/vehicle/DriveButtons.h"
+#include "services/AnalyticsInitialize.h"
 #include "tutorial/InstructionManager.h"
 #include "vehicle/CarManager.h"
+#include "world/GlowingMaterial_Setting.h"
 
 namespace {
 
@@ -29,6 +33,27 @@ void SetRccButtons(bool active) {
 }
 
 }  // namespace
+
+void TutorialsManager::Start() { Invoke("PatchCheck", 2.f, [this] { PatchCheck(); }); }
+
+void TutorialsManager::Update() {
+  // Read every frame rather than polled: a quick tap is down for one frame only.
+  const eng::Engine* e = gameObject().engine();
+  const eng::TouchControls* tc = e ? e->findSystem<eng::TouchControls>() : nullptr;
+  if (tc && tc->GetButtonDown("Use")) BonnetGlowDisappear();
+}
+
+void TutorialsManager::BonnetGlowDisappear() {
+  GlowingMaterial_Setting::SetGlowing(frontBonnet, false);
+  if (!BonnetOpen || !AnalyticsInitialize::Instance()) return;
+  if (Prefs::Get(PrefKeys::Hunt_Tutorial) == 1 && Prefs::Get(PrefKeys::Quest_Tutorial2) == 0) {
+    BonnetOpen = false;
+    SendAnalyticsEvent("Tutorial_18_BonetOpened");
+  } else if (Prefs::Get(PrefKeys::Quest_Tutorial2) == 1 && Prefs::Get(PrefKeys::Quest_Tutorial3) == 0) {
+    BonnetOpen = false;
+    SendAnalyticsEvent("Tutorial_23_BonetOpened");
+  }
+}
 
 void TutorialsManager::start_Tutorial() {
   if (Prefs::GetInt(MovementTutorial) != 0) return;

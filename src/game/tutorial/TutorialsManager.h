@@ -56,6 +56,20 @@ class TutorialsManager : public Singleton<TutorialsManager> {
   bool Hungery = false;
   bool checkOilCompleted = false;
   bool gasolineFilled = false;
+  // Trip counting for the patch analytics: on 2 s after the scene starts; the road's chunks count
+  // each patch they enter from then on.
+  bool check = false;
+  int PatchesCheck = 0;
+
+  // Armed by buying the lesson's engine oil or coolant: the next press of the use button opens the
+  // bonnet and reports that step once.
+  bool BonnetOpen = false;
+
+  void Start() override;
+  void Update() override;
+  void PatchCheck() { check = true; }
+  // A press of the use button: the bonnet stops glowing, and an armed bonnet step is reported.
+  void BonnetGlowDisappear();
 
   // The walking step at the start of play; nothing once the walk is done.
   void start_Tutorial();
@@ -129,6 +143,10 @@ class TutorialsManager : public Singleton<TutorialsManager> {
         .field("Hungery", &T::Hungery)
         .field("checkOilCompleted", &T::checkOilCompleted)
         .field("gasolineFilled", &T::gasolineFilled)
+        .field("check", &T::check)
+        .field("PatchesCheck", &T::PatchesCheck)
+        .field("BonnetOpen", &T::BonnetOpen)
+        .op("PatchCheck", &T::PatchCheck)
         .op("start_Tutorial", &T::start_Tutorial)
         .op("First_Tutorial_End", &T::First_Tutorial_End)
         .op("CarBrakeTutorial", &T::CarBrakeTutorial)

@@ -17,6 +17,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/vehicle/VehicleController.h"
 #include "quests/QuestRecords.h"
+#include "services/AnalyticsInitialize.h"
 #include "stations/GasPumpScript.h"
 #include "stations/RefuelingManager.h"
 #include "stations/StationLinks.h"
@@ -294,7 +295,7 @@ void RCCCarHandler::PourFluid(const Fluid& f, int _index) {
   c->_lubAlert = false;
   if (ui) SetShown(ui->lubricantTextPopUp, false);
   Prefs::Set(f.coolant ? PrefKeys::carCoolent : PrefKeys::carEngineOil, level);
-  StartRoutine(AfterLidPour());
+  StartRoutine(AfterLidPour(f.coolant));
 }
 
 eng::Routine RCCCarHandler::startGasFillBar(eng::Ref<eng::Image> bar) {
@@ -310,6 +311,12 @@ eng::Routine RCCCarHandler::startGasFillBar(eng::Ref<eng::Image> bar) {
   SetShown(fuelCorkCam, false);
   GlowingMaterial_Setting::SetGlowing(fuelCork, false);
   SetOnFoot(true);
+  // A can poured during the lessons, with the can's gauge on screen.
+  if (Prefs::Get(PrefKeys::Quest_Tutorial4) == 0 || Prefs::Get(PrefKeys::Quest_Tutorial3) == 0) {
+    UIManager* ui = UIManager::Instance();
+    const eng::GameObject* gasCan = ui ? ui->Gas_Can.get() : nullptr;
+    if (gasCan && gasCan->activeInHierarchy() && AnalyticsInitialize::Instance()) SendAnalyticsEvent("T_No_GasFilled");
+  }
 }
 
 eng::Routine RCCCarHandler::startEngineFillBar(eng::Ref<eng::Image> bar) {
@@ -344,8 +351,21 @@ eng::Routine RCCCarHandler::Gasoline_Filled() {
   co_await eng::Wait(4.f);
 }
 
-eng::Routine RCCCarHandler::AfterLidPour() {
+eng::Routine RCCCarHandler::AfterLidPour(bool coolant) {
   DoorGlow();
+  // The lesson's pour of this fluid reports itself once per installation.
+  const bool oilLesson = !coolant && Prefs::Get(PrefKeys::Hunt_Tutorial) == 1 &&
+                         Prefs::Get(PrefKeys::Quest_Tutorial) == 1 && Prefs::Get(PrefKeys::Quest_Tutorial2) == 0;
+  const bool coolantLesson = coolant && Prefs::Get(PrefKeys::Hunt_Tutorial) == 1 &&
+                             Prefs::Get(PrefKeys::Quest_Tutorial) == 1 && Prefs::Get(PrefKeys::Quest_Tutorial2) == 1 &&
+                             Prefs::Get(PrefKeys::Quest_Tutorial3) == 0;
+  const IntPref& once = coolant ? PrefKeys::Tutorial_Coolant_Oil : PrefKeys::Tutorial_Engine_Oil;
+  if ((oilLesson || coolantLesson) && AnalyticsInitialize::Instance() && Prefs::Get(once) == 0) {
+    Prefs::Set(once, 1);
+    SendAnalyticsEvent(coolant ? "Tutorial_24_CoolantFilled" : "Tutorial_19_EngineOil_Filled");
+    co_await eng::Wait(0.5f);
+    SendAnalyticsEvent(coolant ? "SF_T_Collant_Filled" : "SF_T_EngineOil_Filled");
+  }
   co_await eng::Wait(4.f);
 }
 

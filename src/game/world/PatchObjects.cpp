@@ -15,6 +15,8 @@
 #include "world/ParentRespawnDetection.h"
 #include "world/RoadGenerator.h"
 #include "world/SetRandomPosition.h"
+#include "services/AnalyticsInitialize.h"
+#include "tutorial/TutorialsManager.h"
 
 void PatchObjects::Reflect(eng::Reflector<PatchObjects>& r) {
   using P = PatchObjects;
@@ -178,6 +180,8 @@ void PatchObjects::ActivateChunks(int _index) {
     return;
   }
   currentPatchIndex = _index;
+  TutorialsManager* trip = TutorialsManager::Instance();
+  if (trip && trip->check) ++trip->PatchesCheck;
   if (_index == 0) {
     nextPatchIndex = n > 1 ? 1 : 0;
     previousPatchIndex = 0;
@@ -190,6 +194,9 @@ void PatchObjects::ActivateChunks(int _index) {
     if (!patch) continue;
     const bool keep = i == currentPatchIndex || i == nextPatchIndex || i == previousPatchIndex;
     if (patch->activeSelf() != keep) patch->SetActive(keep);
+  }
+  if (trip && trip->check) {
+    if (AnalyticsInitialize* analytics = AnalyticsInitialize::Instance()) analytics->SF_Trip_Patch_no_Entred(trip->PatchesCheck);
   }
 }
 

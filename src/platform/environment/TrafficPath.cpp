@@ -33,6 +33,7 @@ void TrafficPath::Reflect(Reflector<TrafficPath>& r) {
       .field("releaseInterval", &P::releaseInterval)
       .field("loop", &P::loop)
       .field("awakeRadius", &P::awakeRadius)
+      .field("inArea", &P::inArea)
       .property("carsOnRoad", [](const P& p) { return p.carsOnRoad(); })
       .op("Populate", &P::Populate)
       .op("Clear", &P::Clear);
@@ -198,7 +199,7 @@ void TrafficPath::FixedUpdate() {
     if (!awake_) return;
   }
   sinceRelease_ += Time::fixedDeltaTime();
-  if (sinceRelease_ < releaseInterval || !StartIsClear()) return;
+  if (!inArea || sinceRelease_ < releaseInterval || !StartIsClear()) return;
   for (const auto& c : cars_) {
     TrafficDriver* d = c.get();
     if (d && !d->onRoad_) {

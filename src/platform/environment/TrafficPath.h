@@ -32,6 +32,9 @@ class TrafficPath : public Component {
   // A path whose middle is farther than this from the main camera holds its cars where they are and
   // does no work: traffic nobody can see costs nothing. 0: always awake.
   float awakeRadius = 0.f;
+  // The path's spawner is inside the path's area (its area triggers keep this up to date). While it
+  // is outside, no new car sets off from the start; the cars already on the road drive on.
+  bool inArea = true;
 
   void Awake() override;
   void Start() override;

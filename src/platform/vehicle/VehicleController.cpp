@@ -24,6 +24,8 @@ namespace eng {
 namespace {
 
 constexpr float kEngineStartDelay = 1.f;       // s from the start sound to a running engine
+constexpr float kWheelSoundVolume = 0.25f;     // a tyre's share of the car's sound
+constexpr float kWheelSoundMinRpm = 30.f;      // slower than this a tyre is quiet
 constexpr float kRpmResponse = 8.f;            // 1/s: how fast the revs follow their target
 constexpr float kSpeedLimitBand = 3.f;         // km/h below the limit over which the engine lets off
 constexpr float kLateralResponse = 0.5f;       // part of a wheel's sideways slide taken out per step
@@ -105,11 +107,25 @@ void VehicleController::Awake() {
     engineStartSound = source("Engine Start Sound", "engine", 0.6f);
     crashSound = source("Crash Sound", "hit", 1.f);
     allAudioSources = &root;
+    makeWheelSounds_ = true;
   }
 }
 
 void VehicleController::Start() {
   if (wheels.empty()) log::Error("VehicleController on '" + gameObject().name + "' has no wheels; it cannot drive");
+  // The scene sets the wheels after Awake, so their sounds are made here.
+  if (GameObject* root = allAudioSources.get(); root && makeWheelSounds_) {
+    for (VehicleWheel& w : wheels) {
+      if (w.audio) continue;
+      AudioSource& a = root->CreateChild("Wheel Sound " + w.name).AddComponent<AudioSource>();
+      a.SetClip("fuel");  // a steady hiss, pitched down to a tyre's roar
+      a.loop = true;
+      a.volume = kWheelSoundVolume;
+      a.spatialBlend = 1.f;
+      a.minDistance = 3.f;
+      w.audio = &a;
+    }
+  }
   for (VehicleWheel& w : wheels) {
     if (!(w.radius > 0.f) || !std::isfinite(w.radius) || !(w.suspensionDistance >= 0.f) ||
         !(w.suspensionSpring >= 0.f) || !(w.suspensionDamper >= 0.f)) {
@@ -499,6 +515,14 @@ void VehicleController::FixedUpdate() {
 }
 
 void VehicleController::UpdateSound() {
+  for (VehicleWheel& w : wheels) {
+    AudioSource* a = w.audio.get();
+    if (!a || !a->clip) continue;
+    const float spin = std::abs(w.rpm);
+    const bool rolling = w.isGrounded && spin > kWheelSoundMinRpm;
+    if (rolling != a->isPlaying()) rolling ? a->Play() : a->Stop();
+    if (rolling) a->pitch = 0.35f + 0.5f * Clamp01(spin / 1200.f);
+  }
   AudioSource* s = engineSound.get();
   if (!s || !s->clip) return;
   if (engineRunning) {

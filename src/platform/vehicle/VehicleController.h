@@ -198,6 +198,7 @@ class VehicleController : public Component {
   void Shift(int gear);
 
   Ref<Rigidbody> rigid_;
+  bool makeWheelSounds_ = false;  // Awake made the car's sounds; Start adds the tyres' to them
   Ref<VehicleSceneManager> manager_;
   bool playerVehicle_ = false;
   bool scripted_ = false;

@@ -10,6 +10,7 @@
 
 namespace eng {
 
+class AudioSource;
 class Collider;
 
 struct VehicleWheel {
@@ -27,6 +28,10 @@ struct VehicleWheel {
   bool canBrake = true;
   bool canHandbrake = false;
   Ref<GameObject> visual;  // optional wheel model, placed and spun every frame
+  // Tyre noise, made with the car's other sounds: looped while the wheel rolls on the ground, its
+  // pitch following the wheel's speed. Its volume is the mix's and is left alone, so a panel can
+  // silence the tyres by it.
+  Ref<AudioSource> audio;
 
   // ---- state of the last physics step (read-only for game code)
   bool isGrounded = false;
