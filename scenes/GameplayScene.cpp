@@ -22,6 +22,7 @@
 #include "scenes/PanelsBuild.h"
 #include "scenes/QuestBuild.h"
 #include "scenes/ShopBuild.h"
+#include "scenes/TutorialHintsBuild.h"
 #include "scenes/ServicesBuild.h"
 #include "scenes/UiBuild.h"
 #include "scenes/world/RoadBuild.h"
@@ -278,6 +279,7 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   BuildOnFootControls(*layers.hud, refs, ui);
   BuildDrivingControls(layers, s);
   BuildPanels(layers, values, s);
+  BuildTutorialHints(layers, s);
   refs.touchControlsCanvas = &ui::Canvas(engine, "TouchControlsCanvas", 10);
   BuildAdvertPanel(engine);
   return s;

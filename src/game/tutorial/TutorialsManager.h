@@ -137,5 +137,34 @@ class TutorialsManager : public Singleton<TutorialsManager> {
         .op("AccelerationHandTutorial", &T::AccelerationHandTutorial)
         .op("Deactivate_RccButtons", &T::Deactivate_RccButtons)
         .op("Activate_RccButtons", &T::Activate_RccButtons);
+    ReflectTriggerFields(r);
+  }
+
+  // ---- What the trigger components, the store's locks and the hint cues use.
+  // Store tabs (StoreButtonsDisable, 0 maintenance .. 3 currency) and the maintenance rows
+  // (shopBtns, 0 coolant, 1 engine oil, 2 gasoline) the lessons open one at a time; their hands.
+  std::vector<eng::Ref<eng::Button>> StoreButtonsDisable, shopBtns, WeaponHunts;
+  std::vector<eng::Ref<eng::GameObject>> shopHands;
+  eng::Ref<eng::GameObject> WeaponsShopHandButton, huntingWeaponsHand, CampHandButtonStore, campBuyHandButton;
+  eng::Ref<eng::GameObject> close_Btn;  // the store's close button, hidden while a lesson's purchase waits
+  eng::Ref<eng::GameObject> FireHand, gunSelectionHand, weaponDropHand;
+  eng::Ref<eng::GameObject> Green_Light_For_Engine_And_Coolant, Collider_for_engine_coolant;
+
+  static void ReflectTriggerFields(eng::Reflector<TutorialsManager>& r) {
+    using T = TutorialsManager;
+    r.field("StoreButtonsDisable", &T::StoreButtonsDisable)
+        .field("shopBtns", &T::shopBtns)
+        .field("WeaponHunts", &T::WeaponHunts)
+        .field("shopHands", &T::shopHands)
+        .field("WeaponsShopHandButton", &T::WeaponsShopHandButton)
+        .field("huntingWeaponsHand", &T::huntingWeaponsHand)
+        .field("CampHandButtonStore", &T::CampHandButtonStore)
+        .field("campBuyHandButton", &T::campBuyHandButton)
+        .field("close_Btn", &T::close_Btn)
+        .field("FireHand", &T::FireHand)
+        .field("gunSelectionHand", &T::gunSelectionHand)
+        .field("weaponDropHand", &T::weaponDropHand)
+        .field("Green_Light_For_Engine_And_Coolant", &T::Green_Light_For_Engine_And_Coolant)
+        .field("Collider_for_engine_coolant", &T::Collider_for_engine_coolant);
   }
 };
