@@ -79,12 +79,12 @@ GameObject& Blocker(GameObject& parent, std::string name, glm::vec3 at, glm::vec
 
 // The car carries the collider the lesson triggers know the tutorial car by.
 void TutorialColliderOnCar(CarController& car) {
-  GameObject& c = Child(car.gameObject(), "TutorialCollider", glm::vec3(0.f));
+  GameObject& c = Child(car.gameObject(), "CarTutorialCollider", glm::vec3(0.f));
   c.tag = "Tutorial";
   c.AddComponent<eng::BoxCollider>(glm::vec3(1.6f, 0.8f, 3.8f)).SetIsTrigger(true);
 }
 
-// Station-local layout: the road runs along +x at z 16, the forecourt gate is at (-6, 0, 8), the
+// Station-local layout (the car starts some 30 m before the station): the road runs along +x at z 16, the forecourt gate is at (-6, 0, 8), the
 // pumps at x -1.8 and 1.8, the shop behind them at z -9.
 void StationLesson(GameObject& station, TutorialsManager& tm, CarController& car, PatchObjects* chunk) {
   GameObject& lesson = Child(station, "StationLesson", glm::vec3(0.f));
@@ -92,7 +92,7 @@ void StationLesson(GameObject& station, TutorialsManager& tm, CarController& car
   // Arrows along the road towards the turn, and over the gate pointing down into the forecourt.
   GameObject& direction = Child(lesson, "Direction_Arrows", glm::vec3(0.f));
   for (int i = 0; i < 3; ++i) {
-    Arrow(direction, "Arrow_" + std::to_string(i), {-30.f + 7.f * static_cast<float>(i), 1.2f, 13.f}, {0.f, 0.f, -90.f});
+    Arrow(direction, "Arrow_" + std::to_string(i), {-18.f + 5.f * static_cast<float>(i), 1.2f, 12.5f}, {0.f, 0.f, -90.f});
   }
   direction.SetActive(false);
   GameObject& towards = Child(lesson, "Arrows_Towards_Gas_Station", glm::vec3(0.f));
@@ -101,10 +101,10 @@ void StationLesson(GameObject& station, TutorialsManager& tm, CarController& car
 
   // The road behind closes once the lesson's car is past the detector; the road ahead stays
   // closed until the lesson is over.
-  GameObject& behind = Blocker(lesson, "EnteranceCollider", {-36.f, 1.5f, 16.f}, {0.6f, 3.f, 14.f});
+  GameObject& behind = Blocker(lesson, "EnteranceCollider", {-26.f, 1.5f, 16.f}, {0.6f, 3.f, 14.f});
   behind.SetActive(false);
   GameObject& ahead = Blocker(lesson, "Blocker", {14.f, 1.5f, 16.f}, {0.6f, 3.f, 14.f});
-  auto& detector = Zone(lesson, "EnteranceColliderDetector", {-32.f, 1.5f, 16.f}, {2.f, 3.f, 14.f})
+  auto& detector = Zone(lesson, "EnteranceColliderDetector", {-22.f, 1.5f, 16.f}, {2.f, 3.f, 14.f})
                        .AddComponent<EnteranceColliderDetector>();
   detector.EnteranceCollider = &behind;
 
@@ -172,29 +172,18 @@ void StationLesson(GameObject& station, TutorialsManager& tm, CarController& car
   }
 }
 
-// The walking lesson: footprints and the ring on the straight line from the player's start to the
-// driver's door, which start_Tutorial turns the player to face.
-void WalkingLesson(GameObject& root, TutorialsManager& tm, UIManager& ui, glm::vec3 from, glm::vec3 door) {
+// The walking lesson's footprints and ring; start_Tutorial lays them out between wherever the road
+// put the player and the car.
+void WalkingLesson(GameObject& root, TutorialsManager& tm, UIManager& ui) {
   GameObject& walk = Child(root, "WalkingLesson", glm::vec3(0.f));
-  glm::vec3 way = door - from;
-  way.y = 0.f;
-  const float length = glm::length(way);
-  const glm::vec3 dir = length > 1e-3f ? way / length : glm::vec3(0.f, 0.f, 1.f);
-  const glm::vec3 side = glm::cross(glm::vec3(0.f, 1.f, 0.f), dir);
-  const float heading = glm::degrees(std::atan2(dir.x, dir.z));
   GameObject& footsteps = Child(walk, "Footsteps", glm::vec3(0.f));
-  const int steps = std::max(2, static_cast<int>((length - 2.f) / 0.7f));
-  for (int i = 0; i < steps; ++i) {
-    const glm::vec3 at = glm::vec3(from.x, 0.02f, from.z) + dir * (0.8f + 0.7f * static_cast<float>(i)) +
-                         side * (i % 2 == 0 ? -0.14f : 0.14f);
-    GameObject& step = Child(footsteps, "Step_" + std::to_string(i), at);
-    Paint(step, "box", {0.18f, 0.02f, 0.32f}, {1.f, 1.f, 1.f, 0.9f}, {0.f, heading, 0.f});
+  for (int i = 0; i < 12; ++i) {
+    Paint(Child(footsteps, "Step_" + std::to_string(i), glm::vec3(0.f)), "box", {0.18f, 0.02f, 0.32f},
+          {1.f, 1.f, 1.f, 0.9f});
   }
   footsteps.SetActive(false);
   tm.Footsteps = &footsteps;
-  // The ring where the player stops to look round, a little short of the door.
-  const glm::vec3 ringAt = glm::vec3(from.x, 0.03f, from.z) + dir * std::max(0.f, length - 2.2f);
-  GameObject& ring = Ring(walk, "MagicRing", ringAt, 0.8f, {0.35f, 0.75f, 1.f, 1.f});
+  GameObject& ring = Ring(walk, "MagicRing", glm::vec3(0.f), 0.8f, {0.35f, 0.75f, 1.f, 1.f});
   ring.SetActive(false);
   tm.MagicRing = &ring;
 
@@ -224,9 +213,7 @@ void BuildTutorial(GameplayScene& s) {
     return;
   }
   TutorialColliderOnCar(*s.playerCar);
-  if (ReferenceManager* refs = s.references; refs && refs->FpsPlayer && tm->Door) {
-    WalkingLesson(*s.root, *tm, *s.ui, refs->FpsPlayer->transform().position(), tm->Door->transform().position());
-  }
+  WalkingLesson(*s.root, *tm, *s.ui);
   GameObject* station = FindByName(*s.root, "GasStation");
   if (!station) {
     eng::log::Error("BuildTutorial: no GasStation on the road; the station lesson has no triggers");

@@ -203,21 +203,43 @@ void TutorialsManager::start_Tutorial() {
   Show(FirstTriggerTutorial, true);
   Show(Footsteps, true);
   if (UIManager* ui = UIManager::Instance()) Show(ui->JoystickHandAnimObj, true);
-  // The car in view and straight ahead from the first frame, the footprints leading to it. Looking
-  // round stays on: a player who turns away must be able to turn back.
-  if (eng::FirstPersonController* fps = Player()) {
-    if (eng::GameObject* door = Door.get()) {
-      glm::vec3 to = door->transform().position() - fps->transform().position();
-      to.y = 0.f;
-      if (glm::length(to) > 1e-3f) {
-        fps->transform().SetRotation(glm::angleAxis(std::atan2(to.x, to.z), glm::vec3(0.f, 1.f, 0.f)));
-      }
-    }
-  }
+  LayWalkingPath();
   Hint(12, true);
   if (eng::Button* gas = Acceleration_Rcc_Button.get()) gas->gameObject().SetActive(false);
   OffTheMovement = false;
   lookArmed_ = lookedPlus_ = lookedMinus_ = false;
+}
+
+void TutorialsManager::LayWalkingPath() {
+  eng::FirstPersonController* fps = Player();
+  eng::GameObject* door = Door.get();
+  if (!fps || !door) return;
+  const glm::vec3 from = fps->transform().position();
+  glm::vec3 way = door->transform().position() - from;
+  way.y = 0.f;
+  const float length = glm::length(way);
+  if (length < 1e-3f) return;
+  const glm::vec3 dir = way / length;
+  // The car in view and straight ahead from the first frame. Looking round stays on: a player who
+  // turns away must be able to turn back.
+  const float heading = std::atan2(dir.x, dir.z);
+  fps->transform().SetRotation(glm::angleAxis(heading, glm::vec3(0.f, 1.f, 0.f)));
+  const float ground = from.y - fps->height * 0.5f;
+  const glm::vec3 side = glm::cross(glm::vec3(0.f, 1.f, 0.f), dir);
+  // The ring where the player stops to look round, a little short of the door; the prints up to it.
+  const float ringAt = std::max(0.f, length - 1.8f);
+  if (eng::GameObject* ring = MagicRing.get()) ring->transform().SetPosition(glm::vec3(from.x, ground + 0.03f, from.z) + dir * ringAt);
+  if (eng::GameObject* prints = Footsteps.get()) {
+    const std::size_t n = prints->children().size();
+    for (std::size_t i = 0; i < n; ++i) {
+      eng::GameObject& step = *prints->children()[i];
+      const float along = 0.8f + 0.6f * static_cast<float>(i);
+      step.SetActive(along < ringAt - 0.5f);
+      step.transform().SetPosition(glm::vec3(from.x, ground + 0.02f, from.z) + dir * along +
+                                   side * (i % 2 == 0 ? -0.14f : 0.14f));
+      step.transform().SetRotation(glm::angleAxis(heading, glm::vec3(0.f, 1.f, 0.f)));
+    }
+  }
 }
 
 void TutorialsManager::OffJoystick_Tutorial() {

@@ -133,6 +133,8 @@ class TutorialsManager : public Singleton<TutorialsManager> {
   static void Reflect(eng::Reflector<TutorialsManager>& r);
 
  private:
+  // The footprints and the ring laid from the player to the driver's door, the player facing it.
+  void LayWalkingPath();
   eng::Routine BonnetGlowDisappear();
   eng::Routine DropWeaponButton();
   eng::Routine offrotation();
