@@ -214,6 +214,10 @@ void BuildTutorial(GameplayScene& s) {
   }
   TutorialColliderOnCar(*s.playerCar);
   WalkingLesson(*s.root, *tm, *s.ui);
+  // The hunt lesson's animal: a deer of the hunt's templates, in the field left of the car.
+  if (GameObject* templates = FindByName(*s.root, "AnimalTemplates")) tm->AnimalTemplate = templates->FindChild("Deer");
+  GameObject& animalPoint = Child(s.playerCar->gameObject(), "TutorialAnimalPoint", {-9.f, 0.f, 6.f});
+  tm->TutorialAnimalPoint = &animalPoint;
   GameObject* station = FindByName(*s.root, "GasStation");
   if (!station) {
     eng::log::Error("BuildTutorial: no GasStation on the road; the station lesson has no triggers");

@@ -38,8 +38,7 @@ void Gas_Tutorial::OnTriggerEnter(eng::Collider& other) {
   CarManager* cars = CarManager::Instance();
   if (cars) cars->dDegisterRCCCar(0);
   if (eng::FirstPersonController* fps = Player()) {
-    fps->canLook = false;
-    // Looking round is off, so the player is turned to the pump here.
+    // Turned to the pump, and free to look round: a player whose aim is off must be able to correct it.
     if (eng::GameObject* pump = pumpBlink.get()) {
       glm::vec3 to = pump->transform().position() - fps->transform().position();
       to.y = 0.f;

@@ -358,6 +358,20 @@ void TutorialsManager::CollectClones() {
   for (PatchObjects* chunk : e->FindObjectsOfType<PatchObjects>(true)) Clones.emplace_back(&chunk->gameObject());
 }
 
+void TutorialsManager::SpawnTutorialAnimal() {
+  eng::GameObject* tmpl = AnimalTemplate.get();
+  eng::GameObject* at = TutorialAnimalPoint.get();
+  eng::Engine* e = gameObject().engine();
+  if (!tmpl || !at || !e) {
+    eng::log::Error("TutorialsManager: no AnimalTemplate or TutorialAnimalPoint; the hunt lesson has no animal");
+    return;
+  }
+  // In the world, not under the moving point (the car carries it).
+  eng::GameObject& animal = e->Instantiate(*tmpl, at->transform().position(), at->transform().rotation(), nullptr);
+  animal.name = "TutorialAnimal";
+  animal.SetActive(true);
+}
+
 void TutorialsManager::PatchCheck() { check = true; }
 
 void TutorialsManager::JamIt() {

@@ -115,6 +115,9 @@ class TutorialsManager : public Singleton<TutorialsManager> {
   // skipped (the camp quest and the lift read the hunt and quest keys).
   void PrefSet();
 
+  // The hunt lesson's animal, at TutorialAnimalPoint, when the first weapon is bought in the lesson.
+  void SpawnTutorialAnimal();
+
   // What the station exit leaves behind for good: the quest lesson opened, the hunger timer, the
   // car parts usable again. Start-up applies it again when a restart fell between the lesson's
   // refuelling and the exit.
