@@ -24,6 +24,7 @@
 #include "scenes/ShopBuild.h"
 #include "scenes/TutorialHintsBuild.h"
 #include "scenes/ServicesBuild.h"
+#include "scenes/TutorialBuild.h"
 #include "scenes/UiBuild.h"
 #include "scenes/world/RoadBuild.h"
 #include "scenes/world/StationBuild.h"
@@ -279,6 +280,7 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   BuildOnFootControls(*layers.hud, refs, ui);
   BuildDrivingControls(layers, s);
   BuildPanels(layers, values, s);
+  BuildTutorial(s);  // scenes/TutorialBuild.cpp: the lessons' rings, zones and station triggers
   BuildTutorialHints(layers, s);
   refs.touchControlsCanvas = &ui::Canvas(engine, "TouchControlsCanvas", 10);
   BuildAdvertPanel(engine);

@@ -202,7 +202,7 @@ void LevelManager::buyStoreWeaponBtnClick(int _weaponIndex) {
     Prefs::Set(PrefKeys::Hunt_Tutorial, 1);
     Prefs::Set(PrefKeys::WeaponBought, 1);
     fire = true;
-    eng::log::Debug("LevelManager: the hunting lesson's animal comes with the hunting work");
+    if (TutorialsManager* tutorials = TutorialsManager::Instance()) tutorials->SpawnTutorialAnimal();
   }
 }
 

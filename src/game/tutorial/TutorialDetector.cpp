@@ -29,7 +29,7 @@ void TutorialDetector::OnTriggerEnter(eng::Collider& other) {
   if (Tagged(other, "Player")) {
     EnablePlayer();
     ActivateCollider(tm->TutorialColliders, 3, "TutorialDetector");
-    Step("OnRotation_Tutorial");
+    tm->OnRotation_Tutorial();
     tm->OffTheMovement = true;
     DoorGlow();
   }
