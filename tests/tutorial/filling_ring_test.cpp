@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/GameFixture.h"
 #include "foundation/PrefKeys.h"
@@ -11,6 +12,7 @@
 #include "foundation/ReferenceManager.h"
 #include "foundation/UIManager.h"
 #include "platform/log/Log.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/ui/Text.h"
 #include "stations/GasPumpScript.h"
 #include "stations/RefuelingManager.h"
@@ -38,7 +40,8 @@ class FillingRing : public foundation_test::GameFixture {
     Prefs::Set(PrefKeys::totalCash, 5000);
     const glm::vec3 at = pump().transform().position();
     ReferenceManager::Instance()->FpsPlayer->transform().SetPosition(at + glm::vec3(0.f, 1.f, 1.5f));
-    car().transform().SetPosition(at + glm::vec3(0.f, 0.9f, 3.5f));
+    // The car stands clear of the lesson's pump trigger, which would start the lesson's pump step.
+    car().transform().SetPosition(at + glm::vec3(9.f, 0.9f, 3.5f));
     Run(0.1);
   }
   void Run(double seconds) {
@@ -126,6 +129,31 @@ TEST_F(FillingRing, AtTheFillerWithNoNozzleNothingIsPutInAndNothingIsAsked) {
   EXPECT_FALSE(RefuelingManager::Instance()->refuelingMode);
   EXPECT_EQ(PopUp(), "");  // not the gasoline can's "pick one up first"
   EXPECT_FALSE(ring.gameObject().activeSelf());
+}
+
+// The scene's ring beside the first station's pump: once the lesson shows it, the player standing
+// within reach of the pump is held there with the pump made usable.
+TEST_F(FillingRing, TheStationsRingHoldsThePlayerInReachOfTheUsablePump) {
+  // The live road's station, not the road's template of it.
+  GameObject* gameplay = engine().Find("Gameplay");
+  ASSERT_NE(gameplay, nullptr);
+  GameObject* live = gameplay->FindChild("Road/Chunks/Chunk_0/Patch_0/GasStation/StationLesson/MagicRingGreen");
+  ASSERT_NE(live, nullptr);
+  auto* found = live->GetComponentInChildren<FillingTutorial>(true);
+  ASSERT_NE(found, nullptr);
+  FillingTutorial& ring = *found;
+  EXPECT_EQ(ring.pumpHandle.get(), &pump().gameObject());
+  ASSERT_TRUE(ring.Green_Ring);
+  EXPECT_NE(pump().gameObject().tag, "Usable");
+  // As the lesson's pump trigger does when the car stops there.
+  TutorialsManager::Instance()->picked_PumpHandle = true;
+  ring.Green_Ring->SetActive(true);
+  Run(0.2);
+  EXPECT_EQ(pump().gameObject().tag, "Usable");
+  EXPECT_TRUE(TutorialsManager::Instance()->restrictPlayerMovement);
+  EXPECT_FALSE(ring.Green_Ring->activeSelf());
+  TakeNozzle();
+  EXPECT_FALSE(TutorialsManager::Instance()->restrictPlayerMovement);
 }
 
 }  // namespace

@@ -99,8 +99,8 @@ TEST_F(TriggerComponents, DetectorStopsTheWalkAndOpensTheFourthZoneWhenTheListHa
     Zone<TutorialDetector>("Detector").OnTriggerEnter(Visitor("Player"));
     EXPECT_TRUE(tm->OffTheMovement);
     for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(tm->TutorialColliders[i]->activeSelf(), i == 3) << i;
-    // A short list is a scene fault: said, not indexed.
-    EXPECT_EQ(log.contains(eng::LogLevel::Error, "no entry 3"), n < 4);
+    // A short list is a scene fault: said, not indexed. No list at all is a walk without gates.
+    EXPECT_EQ(log.contains(eng::LogLevel::Error, "no entry 3"), n > 0 && n < 4);
   }
 }
 

@@ -53,6 +53,7 @@ void ActivateCollider(const std::vector<eng::Ref<eng::GameObject>>& colliders, s
     Show(colliders[index], true);
     return;
   }
+  if (colliders.empty()) return;  // a scene that gates the walk with no colliders at all
   eng::log::Error(std::string(who) + ": the tutorial has " + std::to_string(colliders.size()) +
                   " gating colliders, so there is no entry " + std::to_string(index) + " to open");
 }

@@ -25,7 +25,8 @@ void EnablePlayer();
 void SetPlayerLook(bool on);
 // The driver's door glows: the car is the next thing to use.
 void DoorGlow();
-// Activates entry `index` of the gating colliders; a shorter list is logged, not indexed.
+// Activates entry `index` of the gating colliders; a shorter list (not an empty one: no gating at
+// all) is logged, not indexed.
 void ActivateCollider(const std::vector<eng::Ref<eng::GameObject>>& colliders, std::size_t index,
                       std::string_view who);
 // The collider belongs to an object (or a body) with this tag.
