@@ -250,6 +250,27 @@ TEST_F(StoreLessons, EachLessonOpensOnlyItsPurchaseWithOneHandAndTheCloseButtonA
   EXPECT_LE(HandsOnScreen().size(), 1u);
 }
 
+// A first start: the walking lesson's zones lie on its path and the car lesson has not begun, so
+// the car standing by the ring must not count as driving through the lesson's detector.
+TEST_F(StoreLessons, OnAFirstStartTheWalkingZonesWaitForThePlayerAndTheDetectorIgnoresTheStandingCar) {
+  TutorialsManager& tm = Tm();
+  ASSERT_EQ(Prefs::Get(PrefKeys::Movement_Tutorial), 0);
+  ASSERT_TRUE(tm.FirstTriggerTutorial);
+  ASSERT_TRUE(tm.MagicRing && tm.MagicRing->FindChild("TutorialDetector"));
+  ASSERT_TRUE(tm.HungerTrigger);
+  Run(1.0);
+  EXPECT_FALSE(Cars().brakeDone);
+  EXPECT_FALSE(tm.OffTheMovement);
+  EXPECT_FALSE(tm.Hungery);
+  EXPECT_LE(HandsOnScreen().size(), 1u);
+  // Walking onto the ring stops the walk for the look round; the car lesson still waits.
+  Refs().FpsPlayer->transform().SetPosition(tm.MagicRing->transform().position() + glm::vec3(0.f, 1.f, 0.f));
+  Run(0.2);
+  EXPECT_TRUE(tm.OffTheMovement);
+  EXPECT_FALSE(Cars().brakeDone);
+  EXPECT_LE(HandsOnScreen().size(), 1u);
+}
+
 // The hunt lesson's start-up shows the weapons button and the weapon set hides it when nothing is
 // owned; which one ran last decided what the player saw.
 TEST_F(StoreLessons, TheWeaponsButtonShowsExactlyWhileAWeaponIsOwned) {
