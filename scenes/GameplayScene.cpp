@@ -22,6 +22,7 @@
 #include "scenes/PanelsBuild.h"
 #include "scenes/QuestBuild.h"
 #include "scenes/ShopBuild.h"
+#include "scenes/TutorialHintsBuild.h"
 #include "scenes/ServicesBuild.h"
 #include "scenes/TutorialBuild.h"
 #include "scenes/UiBuild.h"
@@ -280,6 +281,7 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   BuildDrivingControls(layers, s);
   BuildPanels(layers, values, s);
   BuildTutorial(s);  // scenes/TutorialBuild.cpp: the lessons' rings, zones and station triggers
+  BuildTutorialHints(layers, s);
   refs.touchControlsCanvas = &ui::Canvas(engine, "TouchControlsCanvas", 10);
   BuildAdvertPanel(engine);
   return s;
