@@ -22,8 +22,12 @@
 #include "world/GlowingMaterial_Setting.h"
 #include "world/PatchObjects.h"
 #include "services/AnalyticsInitialize.h"
+#include "survival/HungerManage.h"
 
 namespace {
+
+// Hunger of a player the hunt lesson has made hungry: below the hunt quest's offer threshold.
+constexpr float kLessonHunger = 70.f;
 
 void Show(const eng::Ref<eng::GameObject>& go, bool on) {
   if (go) go->SetActive(on);
@@ -429,6 +433,19 @@ void TutorialsManager::Update() {
       Show(weaponDropHand, false);
       DoorGlow();
       Hint(0, true);
+    }
+  }
+  // The hunt lesson's "you are hungry" is true of the player too: a full player could not eat the
+  // lesson's meat, and the lesson would never end.
+  if (Key(Quest_Tutorial) == 1 && Key(HuntTutorial) == 0) {
+    QuestsManager* quests = QuestsManager::Instance();
+    eng::FirstPersonController* fps = quests && quests->Hungry ? Player() : nullptr;
+    if (fps && fps->hungerPoints > kLessonHunger) {
+      if (HungerManage* hunger = HungerManage::Instance()) {
+        hunger->AddHunger(kLessonHunger - fps->hungerPoints);
+      } else {
+        fps->hungerPoints = kLessonHunger;
+      }
     }
   }
   // The look-around: once right or up, once left or down, each by more than 2 degrees.
