@@ -258,6 +258,11 @@ void BuildTutorial(GameplayScene& s) {
     return;
   }
   TutorialColliderOnCar(*s.playerCar);
+  // The engine-oil and coolant lessons make the bonnet glow: it is the next thing to open.
+  if (GameObject* bonnet = tm->frontBonnet.get(); bonnet && !bonnet->GetComponent<GlowingMaterial_Setting>()) {
+    auto& glow = bonnet->AddComponent<GlowingMaterial_Setting>();
+    for (eng::MeshRenderer* r : bonnet->GetComponentsInChildren<eng::MeshRenderer>(true)) glow.all_Renders.emplace_back(r);
+  }
   WalkingLesson(*s.root, *tm, *s.ui);
   // The hunt lesson's animal: a deer of the hunt's templates, in the field left of the car.
   if (GameObject* templates = FindByName(*s.root, "AnimalTemplates")) tm->AnimalTemplate = templates->FindChild("Deer");
