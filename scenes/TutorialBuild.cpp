@@ -16,6 +16,9 @@
 #include "scenes/UiBuild.h"
 #include "stations/GasPumpScript.h"
 #include "tutorial/EnteranceColliderDetector.h"
+#include "tutorial/FillingTutorial.h"
+#include "tutorial/FirstTutorial.h"
+#include "tutorial/TutorialDetector.h"
 #include "tutorial/GasStationTutorialEnterance.h"
 #include "tutorial/Gas_Station_Exit.h"
 #include "tutorial/Gas_Tutorial.h"
@@ -135,8 +138,27 @@ void StationLesson(GameObject& station, TutorialsManager& tm, CarController& car
   // At the pump: the car parks alongside both pumps, its left side to the road.
   GameObject* pump = station.FindChild("Pump_0");
   GasPumpScript* gas = pump ? pump->GetComponent<GasPumpScript>() : nullptr;
-  GameObject& standHere = Ring(lesson, "MagicRingGreen", {-1.8f, 0.03f, 1.3f}, 0.7f, kGreen);
+  // Where to stand for the nozzle: stepping in makes the pump usable and holds the player there
+  // until the nozzle is taken.
+  GameObject& standHere = Child(lesson, "MagicRingGreen", {-1.8f, 0.03f, 1.3f});
+  Ring(standHere, "Ring", glm::vec3(0.f), 0.7f, kGreen);
+  standHere.AddComponent<eng::BoxCollider>(glm::vec3(1.2f, 2.f, 1.2f)).SetCenter({0.f, 1.f, 0.f});
+  standHere.GetComponent<eng::BoxCollider>()->SetIsTrigger(true);
+  auto& filling = standHere.AddComponent<FillingTutorial>();
+  filling.Green_Ring = &standHere;
   standHere.SetActive(false);
+  // With the nozzle in hand, the ring on the way back to the car puts the player beside its filler
+  // (on the car's far side) and the nozzle goes in.
+  GameObject& toFiller = Child(lesson, "FillerRing", {-1.8f, 0.03f, 3.4f});
+  Ring(toFiller, "Ring", glm::vec3(0.f), 0.7f, kGreen);
+  toFiller.AddComponent<eng::BoxCollider>(glm::vec3(1.4f, 2.f, 1.4f)).SetCenter({0.f, 1.f, 0.f});
+  toFiller.GetComponent<eng::BoxCollider>()->SetIsTrigger(true);
+  toFiller.AddComponent<FillingTutorial>().Green_Ring = &toFiller;
+  toFiller.SetActive(false);
+  filling.Gas_Station_Colliders.emplace_back(&toFiller);
+  if (auto* handler = car.gameObject().GetComponent<RCCCarHandler>()) {
+    handler->playerPositionAfterFillingGasInTutorial = &Child(car.gameObject(), "BesideTheFiller", {-1.9f, 0.1f, -1.4f});
+  }
   auto& atPump = Zone(lesson, "Gas_Trigger", {0.f, 1.5f, 3.6f}, {6.f, 3.f, 3.f}).AddComponent<Gas_Tutorial>();
   atPump.ring = &pumpRing;
   atPump.magicRingGreen = &standHere;
@@ -165,6 +187,7 @@ void StationLesson(GameObject& station, TutorialsManager& tm, CarController& car
   exit.EnteranceBlocker = &behind;
   if (chunk) exit.Vehicle_Patch_0 = chunk->Vehicle_patch_0;
   if (gas) {
+    filling.pumpHandle = &gas->gameObject();
     atPump.pumpBlink = gas->pumpHandle;
     exit.pumpHandle = &gas->gameObject();
     gas->Arrows = &exitArrows;
@@ -183,9 +206,31 @@ void WalkingLesson(GameObject& root, TutorialsManager& tm, UIManager& ui) {
   }
   footsteps.SetActive(false);
   tm.Footsteps = &footsteps;
-  GameObject& ring = Ring(walk, "MagicRing", glm::vec3(0.f), 0.8f, {0.35f, 0.75f, 1.f, 1.f});
+  GameObject& ring = Child(walk, "MagicRing", glm::vec3(0.f));
+  Ring(ring, "Ring", glm::vec3(0.f), 0.8f, {0.35f, 0.75f, 1.f, 1.f});
   ring.SetActive(false);
   tm.MagicRing = &ring;
+  // The detector stands in the ring and goes with it once the player has looked round.
+  GameObject& detector = Child(ring, "TutorialDetector", {0.f, 1.f, 0.f});
+  detector.AddComponent<eng::BoxCollider>(glm::vec3(1.4f, 2.f, 1.4f)).SetIsTrigger(true);
+  detector.AddComponent<TutorialDetector>();
+  // A couple of steps in: the joystick's hand has done its job.
+  GameObject& first = Child(walk, "FirstTriggerTutorial", glm::vec3(0.f));
+  first.AddComponent<eng::BoxCollider>(glm::vec3(1.6f, 2.f, 0.6f)).SetIsTrigger(true);
+  first.AddComponent<FirstTutorial>();
+  first.SetActive(false);
+  tm.FirstTriggerTutorial = &first;
+  // The path's sides and its back, then the zone the detector opens (left as the scene sets it:
+  // no collider, a marker only).
+  for (const char* name : {"LeftSide", "RightSide", "Back"}) {
+    GameObject& wall = Child(walk, std::string("TutorialCollider_") + name, glm::vec3(0.f));
+    wall.AddComponent<eng::BoxCollider>(glm::vec3(0.2f, 2.f, 1.f));
+    wall.SetActive(false);
+    tm.TutorialColliders.emplace_back(&wall);
+  }
+  GameObject& open = Child(walk, "TutorialCollider_Door", glm::vec3(0.f));
+  open.SetActive(false);
+  tm.TutorialColliders.emplace_back(&open);
 
   // The hand at the use button once the door is what to use.
   if (GameObject* use = ui.UseButton.get()) {
@@ -213,6 +258,11 @@ void BuildTutorial(GameplayScene& s) {
     return;
   }
   TutorialColliderOnCar(*s.playerCar);
+  // The engine-oil and coolant lessons make the bonnet glow: it is the next thing to open.
+  if (GameObject* bonnet = tm->frontBonnet.get(); bonnet && !bonnet->GetComponent<GlowingMaterial_Setting>()) {
+    auto& glow = bonnet->AddComponent<GlowingMaterial_Setting>();
+    for (eng::MeshRenderer* r : bonnet->GetComponentsInChildren<eng::MeshRenderer>(true)) glow.all_Renders.emplace_back(r);
+  }
   WalkingLesson(*s.root, *tm, *s.ui);
   // The hunt lesson's animal: a deer of the hunt's templates, in the field left of the car.
   if (GameObject* templates = FindByName(*s.root, "AnimalTemplates")) tm->AnimalTemplate = templates->FindChild("Deer");

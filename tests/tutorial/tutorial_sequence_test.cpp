@@ -159,7 +159,7 @@ TEST_F(Tutorial, TheFirstRunsCashPaysForTheStationLessonAndOnlyTheLesson) {
   handler().FuelingStart();
   EXPECT_EQ(PopUp(), "") << "the lesson is never refused for cash";
   EXPECT_TRUE(meter().refuelingMode);
-  EXPECT_FLOAT_EQ(meter().fuelOrdered, 16.f) << "the 16 litres that 400 buys at 25";
+  EXPECT_FLOAT_EQ(meter().fuelOrdered, 10.f) << "the 10 litres that 400 buys at 25, less the 150 kept for the later lessons";
 }
 
 TEST_F(Tutorial, AfterTheLessonAFullTankTheCashCannotCoverIsRefused) {

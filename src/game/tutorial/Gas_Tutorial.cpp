@@ -26,6 +26,13 @@ eng::FirstPersonController* Player() {
 
 }  // namespace
 
+void Gas_Tutorial::Start() {
+  // The road plays copies of its chunks, so the scene's reference may name the original: the
+  // copy that runs is the station trigger the lesson hides when it is done.
+  if (TutorialsManager* tm = TutorialsManager::Instance()) tm->Gas_Trigger = &gameObject();
+  if (!stationlesson::LessonRunning()) gameObject().SetActive(false);
+}
+
 void Gas_Tutorial::OnTriggerEnter(eng::Collider& other) {
   if (!stationlesson::LessonRunning() || !stationlesson::IsTutorialCar(other)) return;
   TutorialsManager* tm = TutorialsManager::Instance();

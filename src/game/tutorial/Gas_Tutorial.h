@@ -8,6 +8,7 @@ class Gas_Tutorial : public eng::Component {
   eng::Ref<eng::GameObject> ring, pumpBlink, magicRingGreen;
   bool rotatePlayer = false;  // the player is turned to face the pump
 
+  void Start() override;
   void OnTriggerEnter(eng::Collider& other) override;
 
   static void Reflect(eng::Reflector<Gas_Tutorial>& r) {

@@ -9,6 +9,7 @@
 #include "foundation/UIManager.h"
 #include "gameplay/LevelManager.h"
 #include "platform/character/FirstPersonController.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/environment/DayAndNightController.h"
 #include "platform/input/TouchControls.h"
 #include "platform/inspect/Reflect.h"
@@ -21,8 +22,12 @@
 #include "world/GlowingMaterial_Setting.h"
 #include "world/PatchObjects.h"
 #include "services/AnalyticsInitialize.h"
+#include "survival/HungerManage.h"
 
 namespace {
+
+// Hunger of a player the hunt lesson has made hungry: below the hunt quest's offer threshold.
+constexpr float kLessonHunger = 70.f;
 
 void Show(const eng::Ref<eng::GameObject>& go, bool on) {
   if (go) go->SetActive(on);
@@ -229,6 +234,28 @@ void TutorialsManager::LayWalkingPath() {
   // The ring where the player stops to look round, a little short of the door; the prints up to it.
   const float ringAt = std::max(0.f, length - 1.8f);
   if (eng::GameObject* ring = MagicRing.get()) ring->transform().SetPosition(glm::vec3(from.x, ground + 0.03f, from.z) + dir * ringAt);
+  const glm::quat facing = glm::angleAxis(heading, glm::vec3(0.f, 1.f, 0.f));
+  const glm::vec3 feet(from.x, ground, from.z);
+  if (eng::GameObject* first = FirstTriggerTutorial.get()) {
+    first->transform().SetPosition(feet + dir * std::min(2.5f, ringAt * 0.5f) + glm::vec3(0.f, 1.f, 0.f));
+    first->transform().SetRotation(facing);
+  }
+  // The gating walls: both sides of the way and behind the start, each along its edge.
+  const float half = ringAt * 0.5f + 0.5f;
+  const glm::vec3 middle = feet + dir * (ringAt * 0.5f) + glm::vec3(0.f, 1.f, 0.f);
+  const struct {
+    glm::vec3 at;
+    glm::vec3 size;
+  } walls[] = {{middle - side * 1.6f, {0.2f, 2.f, 2.f * half}},
+               {middle + side * 1.6f, {0.2f, 2.f, 2.f * half}},
+               {feet - dir * 0.8f + glm::vec3(0.f, 1.f, 0.f), {3.4f, 2.f, 0.2f}}};
+  for (std::size_t i = 0; i < 3 && i < TutorialColliders.size(); ++i) {
+    eng::GameObject* wall = TutorialColliders[i].get();
+    if (!wall) continue;
+    wall->transform().SetPosition(walls[i].at);
+    wall->transform().SetRotation(facing);
+    if (auto* box = wall->GetComponent<eng::BoxCollider>()) box->SetSize(walls[i].size);
+  }
   if (eng::GameObject* prints = Footsteps.get()) {
     const std::size_t n = prints->children().size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -408,6 +435,19 @@ void TutorialsManager::Update() {
       Hint(0, true);
     }
   }
+  // The hunt lesson's "you are hungry" is true of the player too: a full player could not eat the
+  // lesson's meat, and the lesson would never end.
+  if (Key(Quest_Tutorial) == 1 && Key(HuntTutorial) == 0) {
+    QuestsManager* quests = QuestsManager::Instance();
+    eng::FirstPersonController* fps = quests && quests->Hungry ? Player() : nullptr;
+    if (fps && fps->hungerPoints > kLessonHunger) {
+      if (HungerManage* hunger = HungerManage::Instance()) {
+        hunger->AddHunger(kLessonHunger - fps->hungerPoints);
+      } else {
+        fps->hungerPoints = kLessonHunger;
+      }
+    }
+  }
   // The look-around: once right or up, once left or down, each by more than 2 degrees.
   if (lookArmed_ && Key(MovementTutorial) == 0) {
     if (eng::FirstPersonController* fps = Player()) {
@@ -538,6 +578,18 @@ void TutorialsManager::Reflect(eng::Reflector<TutorialsManager>& r) {
       .field("ImageWithQuestStarted", &T::ImageWithQuestStarted)
       .field("ShopHandButton", &T::ShopHandButton)
       .field("Shop_CutOut", &T::Shop_CutOut)
+      .field("StoreButtonsDisable", &T::StoreButtonsDisable)
+      .field("shopBtns", &T::shopBtns)
+      .field("WeaponHunts", &T::WeaponHunts)
+      .field("shopHands", &T::shopHands)
+      .field("WeaponsShopHandButton", &T::WeaponsShopHandButton)
+      .field("huntingWeaponsHand", &T::huntingWeaponsHand)
+      .field("CampHandButtonStore", &T::CampHandButtonStore)
+      .field("campBuyHandButton", &T::campBuyHandButton)
+      .field("close_Btn", &T::close_Btn)
+      .field("gunSelectionHand", &T::gunSelectionHand)
+      .field("Green_Light_For_Engine_And_Coolant", &T::Green_Light_For_Engine_And_Coolant)
+      .field("Collider_for_engine_coolant", &T::Collider_for_engine_coolant)
       .field("FireHand", &T::FireHand)
       .field("weaponDropHand", &T::weaponDropHand)
       .field("frontBonnet", &T::frontBonnet)

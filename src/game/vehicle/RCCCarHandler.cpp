@@ -184,9 +184,13 @@ void RCCCarHandler::FuelingStart() {
   const float price = static_cast<float>(stations::GasolinePricePerLitre());
   const float cash = static_cast<float>(Prefs::Get(PrefKeys::totalCash));
   // The station lesson must be payable on a first run's cash (a full tank would cost more than a
-  // new player has): it orders only the whole litres the cash covers.
+  // new player has): it orders only the whole litres the cash covers, less what the later lessons'
+  // purchases need.
   const bool lesson = Prefs::Get(PrefKeys::Gas_StationTutorial) == 0;
-  if (lesson && price > 0.f) litres = std::min(litres, std::floor(cash / price));
+  if (lesson && price > 0.f) {
+    const float spendable = std::max(cash - tutorialCashReserve, std::min(cash, price));
+    litres = std::min(litres, std::floor(spendable / price));
+  }
   // Strictly below: exactly enough cash is refused (the lesson's order is within the balance).
   if (litres > 0.f && (lesson ? litres * price <= cash : litres * price < cash)) {
     if (!meter) {
