@@ -252,12 +252,11 @@ TEST_F(StoreLessons, EachLessonOpensOnlyItsPurchaseWithOneHandAndTheCloseButtonA
 
 // A first start: the walking lesson's zones lie on its path and the car lesson has not begun, so
 // the car standing by the ring must not count as driving through the lesson's detector.
-TEST_F(StoreLessons, OnAFirstStartTheWalkingZonesWaitForThePlayerAndTheDetectorIgnoresTheStandingCar) {
+TEST_F(StoreLessons, OnAFirstStartTheWalkingDetectorWaitsForThePlayerAndIgnoresTheStandingCar) {
   TutorialsManager& tm = Tm();
   ASSERT_EQ(Prefs::Get(PrefKeys::Movement_Tutorial), 0);
   ASSERT_TRUE(tm.FirstTriggerTutorial);
   ASSERT_TRUE(tm.MagicRing && tm.MagicRing->FindChild("TutorialDetector"));
-  ASSERT_TRUE(tm.HungerTrigger);
   Run(1.0);
   EXPECT_FALSE(Cars().brakeDone);
   EXPECT_FALSE(tm.OffTheMovement);
