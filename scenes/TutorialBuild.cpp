@@ -211,7 +211,9 @@ void WalkingLesson(GameObject& root, TutorialsManager& tm, UIManager& ui) {
   ring.SetActive(false);
   tm.MagicRing = &ring;
   // The detector stands in the ring and goes with it once the player has looked round.
-  GameObject& detector = Child(ring, "TutorialDetector", {0.f, 1.f, 0.f});
+  // Above the height of the car's tutorial collider (which it would take for the car lesson's road
+  // detector) and below the player's head.
+  GameObject& detector = Child(ring, "TutorialDetector", {0.f, 2.4f, 0.f});
   detector.AddComponent<eng::BoxCollider>(glm::vec3(1.4f, 2.f, 1.4f)).SetIsTrigger(true);
   detector.AddComponent<TutorialDetector>();
   // A couple of steps in: the joystick's hand has done its job.
@@ -220,17 +222,13 @@ void WalkingLesson(GameObject& root, TutorialsManager& tm, UIManager& ui) {
   first.AddComponent<FirstTutorial>();
   first.SetActive(false);
   tm.FirstTriggerTutorial = &first;
-  // The path's sides and its back, then the zone the detector opens (left as the scene sets it:
-  // no collider, a marker only).
-  for (const char* name : {"LeftSide", "RightSide", "Back"}) {
-    GameObject& wall = Child(walk, std::string("TutorialCollider_") + name, glm::vec3(0.f));
-    wall.AddComponent<eng::BoxCollider>(glm::vec3(0.2f, 2.f, 1.f));
-    wall.SetActive(false);
-    tm.TutorialColliders.emplace_back(&wall);
+  // The lesson's gating places (the path's sides, its back, and the zone the detector opens). They
+  // carry no solid collider: walls by the car would catch the car and the player getting out.
+  for (const char* name : {"LeftSide", "RightSide", "Back", "Door"}) {
+    GameObject& place = Child(walk, std::string("TutorialCollider_") + name, glm::vec3(0.f));
+    place.SetActive(false);
+    tm.TutorialColliders.emplace_back(&place);
   }
-  GameObject& open = Child(walk, "TutorialCollider_Door", glm::vec3(0.f));
-  open.SetActive(false);
-  tm.TutorialColliders.emplace_back(&open);
 
   // The hand at the use button once the door is what to use.
   if (GameObject* use = ui.UseButton.get()) {

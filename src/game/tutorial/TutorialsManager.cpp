@@ -220,7 +220,8 @@ void TutorialsManager::LayWalkingPath() {
   eng::GameObject* door = Door.get();
   if (!fps || !door) return;
   const glm::vec3 from = fps->transform().position();
-  glm::vec3 way = door->transform().position() - from;
+  const glm::vec3 doorAt = door->transform().position();
+  glm::vec3 way = doorAt - from;
   way.y = 0.f;
   const float length = glm::length(way);
   if (length < 1e-3f) return;
