@@ -68,11 +68,13 @@ class TriggerComponents : public ::testing::Test {
 
 TEST_F(TriggerComponents, DetectorHandsTheCarLessonFromTheBrakeToTheAcceleratorOnlyWhileItRuns) {
   struct Case {
-    int carTutorials;
+    int movementTutorial, carTutorials;
     bool lessonStep;
   };
-  for (const Case c : {Case{0, true}, Case{1, false}}) {
-    SCOPED_TRACE(c.carTutorials);
+  // Before the walk is done the car only stands by; after the car lesson it drives freely.
+  for (const Case c : {Case{0, 0, false}, Case{1, 0, true}, Case{1, 1, false}}) {
+    SCOPED_TRACE(std::to_string(c.movementTutorial) + std::to_string(c.carTutorials));
+    Prefs::Set(PrefKeys::Movement_Tutorial, c.movementTutorial);
     Prefs::Set(PrefKeys::Car_Tutorials, c.carTutorials);
     tm->CarBrakeHandInteractionButton = &Shown("BrakeHand");
     tm->AccelerationHandInteraction = &Shown("GasHand", false);
@@ -99,8 +101,8 @@ TEST_F(TriggerComponents, DetectorStopsTheWalkAndOpensTheFourthZoneWhenTheListHa
     Zone<TutorialDetector>("Detector").OnTriggerEnter(Visitor("Player"));
     EXPECT_TRUE(tm->OffTheMovement);
     for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(tm->TutorialColliders[i]->activeSelf(), i == 3) << i;
-    // A short list is a scene fault: said, not indexed.
-    EXPECT_EQ(log.contains(eng::LogLevel::Error, "no entry 3"), n < 4);
+    // A short list is a scene fault: said, not indexed. No list at all is a walk without gates.
+    EXPECT_EQ(log.contains(eng::LogLevel::Error, "no entry 3"), n > 0 && n < 4);
   }
 }
 

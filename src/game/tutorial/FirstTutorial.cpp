@@ -1,5 +1,7 @@
 #include "tutorial/FirstTutorial.h"
 
-#include "tutorial/TutorialSteps.h"
+#include "tutorial/TutorialsManager.h"
 
-void FirstTutorial::OnTriggerEnter(eng::Collider&) { tutorialsteps::Step("OffJoystick_Tutorial"); }
+void FirstTutorial::OnTriggerEnter(eng::Collider&) {
+  if (TutorialsManager* tm = TutorialsManager::Instance()) tm->OffJoystick_Tutorial();
+}

@@ -2,6 +2,7 @@
 
 #include "foundation/PrefKeys.h"
 #include "foundation/Prefs.h"
+#include "platform/physics/Collider.h"
 #include "platform/ui/Button.h"
 #include "tutorial/TutorialSteps.h"
 #include "tutorial/TutorialsManager.h"
@@ -12,7 +13,10 @@ using namespace tutorialsteps;
 void TutorialDetector::OnTriggerEnter(eng::Collider& other) {
   TutorialsManager* tm = TutorialsManager::Instance();
   if (!tm) return;
-  if (Tagged(other, "Tutorial") && Prefs::Get(PrefKeys::Car_Tutorials) == 0) {
+  // The car lesson begins once the walk has brought the player into the car: before that the car
+  // only stands there, and its lesson collider may well rest inside a zone of the walk.
+  if (Tagged(other, "Tutorial") && Prefs::Get(PrefKeys::Car_Tutorials) == 0 &&
+      Prefs::Get(PrefKeys::Movement_Tutorial) == 1) {
     Show(tm->TutorialCarReverseCollider, false);
     Show(tm->TutorialCollider, false);
     if (eng::Button* gas = tm->Acceleration_Rcc_Button.get()) {
@@ -29,7 +33,7 @@ void TutorialDetector::OnTriggerEnter(eng::Collider& other) {
   if (Tagged(other, "Player")) {
     EnablePlayer();
     ActivateCollider(tm->TutorialColliders, 3, "TutorialDetector");
-    Step("OnRotation_Tutorial");
+    tm->OnRotation_Tutorial();
     tm->OffTheMovement = true;
     DoorGlow();
   }

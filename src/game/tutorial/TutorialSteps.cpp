@@ -4,7 +4,6 @@
 
 #include "foundation/ReferenceManager.h"
 #include "platform/character/FirstPersonController.h"
-#include "platform/inspect/Reflect.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -54,19 +53,9 @@ void ActivateCollider(const std::vector<eng::Ref<eng::GameObject>>& colliders, s
     Show(colliders[index], true);
     return;
   }
+  if (colliders.empty()) return;  // a scene that gates the walk with no colliders at all
   eng::log::Error(std::string(who) + ": the tutorial has " + std::to_string(colliders.size()) +
                   " gating colliders, so there is no entry " + std::to_string(index) + " to open");
-}
-
-void Step(std::string_view op) {
-  TutorialsManager* tm = TutorialsManager::Instance();
-  if (!tm) return;
-  const eng::OpInfo* info = eng::TypeInfo::Of<TutorialsManager>().op(op);
-  if (!info) {
-    eng::log::Error("TutorialsManager has no step " + std::string(op));
-    return;
-  }
-  info->call(tm, {});
 }
 
 bool Tagged(const eng::Collider& other, std::string_view tag) {

@@ -1,8 +1,8 @@
 #pragma once
 // What the tutorial's trigger components share: showing a scene object that may be missing, a
-// standing hint, the player's character, the door glow, one gating collider by index and a step of
-// TutorialsManager by its operation's name. None of them fails when the scene lacks the object:
-// a missing one is logged, since a tutorial that silently skips a cue leaves the player stuck.
+// standing hint, the player's character, the door glow and one gating collider by index. None of
+// them fails when the scene lacks the object; a missing gating collider is logged, since a tutorial
+// that silently skips a cue leaves the player stuck.
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -25,11 +25,10 @@ void EnablePlayer();
 void SetPlayerLook(bool on);
 // The driver's door glows: the car is the next thing to use.
 void DoorGlow();
-// Activates entry `index` of the gating colliders; a shorter list is logged, not indexed.
+// Activates entry `index` of the gating colliders; a shorter list (not an empty one: no gating at
+// all) is logged, not indexed.
 void ActivateCollider(const std::vector<eng::Ref<eng::GameObject>>& colliders, std::size_t index,
                       std::string_view who);
-// Runs TutorialsManager's operation `op` when the scene has the manager and the manager has it.
-void Step(std::string_view op);
 // The collider belongs to an object (or a body) with this tag.
 bool Tagged(const eng::Collider& other, std::string_view tag);
 
