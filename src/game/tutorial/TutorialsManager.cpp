@@ -534,6 +534,9 @@ eng::Routine TutorialsManager::offrotation() {
 eng::Routine TutorialsManager::HandButtonHandle() {
   while (true) {
     co_await eng::Wait{0.2f};
+    // However the car lesson ended (here, or at its steer-right step), its hand on the leave-car
+    // button goes with it: nothing asks the player to get out while driving on.
+    if (Key(carTutorial) == 1 && GetOutHandTutorial && GetOutHandTutorial->activeSelf()) Show(GetOutHandTutorial, false);
     CarManager* cars = CarManager::Instance();
     if (!cars || !cars->AccelerationPressed || onetime) continue;
     onetime = true;
