@@ -14,6 +14,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "quests/QuestsManager.h"
+#include "scenes/CampBuild.h"
 #include "scenes/CarBuild.h"
 #include "scenes/DrivingControlsBuild.h"
 #include "scenes/HudBuild.h"
@@ -284,6 +285,7 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   BuildTutorialHints(layers, s);
   refs.touchControlsCanvas = &ui::Canvas(engine, "TouchControlsCanvas", 10);
   BuildAdvertPanel(engine);
+  BuildCamp(s);  // scenes/CampBuild.cpp
   return s;
 }
 

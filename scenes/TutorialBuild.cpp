@@ -17,8 +17,6 @@
 #include "stations/GasPumpScript.h"
 #include "tutorial/EnteranceColliderDetector.h"
 #include "tutorial/FillingTutorial.h"
-#include "tutorial/FirstTutorial.h"
-#include "tutorial/TutorialDetector.h"
 #include "tutorial/GasStationTutorialEnterance.h"
 #include "tutorial/Gas_Station_Exit.h"
 #include "tutorial/Gas_Tutorial.h"
@@ -138,14 +136,9 @@ void StationLesson(GameObject& station, TutorialsManager& tm, CarController& car
   // At the pump: the car parks alongside both pumps, its left side to the road.
   GameObject* pump = station.FindChild("Pump_0");
   GasPumpScript* gas = pump ? pump->GetComponent<GasPumpScript>() : nullptr;
-  // Where to stand for the nozzle: stepping in makes the pump usable and holds the player there
-  // until the nozzle is taken.
+  // Where to stand for the nozzle; its zone is built with the other lesson zones.
   GameObject& standHere = Child(lesson, "MagicRingGreen", {-1.8f, 0.03f, 1.3f});
   Ring(standHere, "Ring", glm::vec3(0.f), 0.7f, kGreen);
-  standHere.AddComponent<eng::BoxCollider>(glm::vec3(1.2f, 2.f, 1.2f)).SetCenter({0.f, 1.f, 0.f});
-  standHere.GetComponent<eng::BoxCollider>()->SetIsTrigger(true);
-  auto& filling = standHere.AddComponent<FillingTutorial>();
-  filling.Green_Ring = &standHere;
   standHere.SetActive(false);
   // With the nozzle in hand, the ring on the way back to the car puts the player beside its filler
   // (on the car's far side) and the nozzle goes in.
@@ -155,7 +148,6 @@ void StationLesson(GameObject& station, TutorialsManager& tm, CarController& car
   toFiller.GetComponent<eng::BoxCollider>()->SetIsTrigger(true);
   toFiller.AddComponent<FillingTutorial>().Green_Ring = &toFiller;
   toFiller.SetActive(false);
-  filling.Gas_Station_Colliders.emplace_back(&toFiller);
   if (auto* handler = car.gameObject().GetComponent<RCCCarHandler>()) {
     handler->playerPositionAfterFillingGasInTutorial = &Child(car.gameObject(), "BesideTheFiller", {-1.9f, 0.1f, -1.4f});
   }
@@ -187,7 +179,8 @@ void StationLesson(GameObject& station, TutorialsManager& tm, CarController& car
   exit.EnteranceBlocker = &behind;
   if (chunk) exit.Vehicle_Patch_0 = chunk->Vehicle_patch_0;
   if (gas) {
-    filling.pumpHandle = &gas->gameObject();
+    // The pump ring's zone (scenes/TutorialHintsBuild.cpp) opens these once the player stands there.
+    gas->Gas_Station_Colliders.emplace_back(&toFiller);
     atPump.pumpBlink = gas->pumpHandle;
     exit.pumpHandle = &gas->gameObject();
     gas->Arrows = &exitArrows;
@@ -211,26 +204,13 @@ void WalkingLesson(GameObject& root, TutorialsManager& tm, UIManager& ui) {
   ring.SetActive(false);
   tm.MagicRing = &ring;
   // The detector stands in the ring and goes with it once the player has looked round.
-  GameObject& detector = Child(ring, "TutorialDetector", {0.f, 1.f, 0.f});
-  detector.AddComponent<eng::BoxCollider>(glm::vec3(1.4f, 2.f, 1.4f)).SetIsTrigger(true);
-  detector.AddComponent<TutorialDetector>();
-  // A couple of steps in: the joystick's hand has done its job.
-  GameObject& first = Child(walk, "FirstTriggerTutorial", glm::vec3(0.f));
-  first.AddComponent<eng::BoxCollider>(glm::vec3(1.6f, 2.f, 0.6f)).SetIsTrigger(true);
-  first.AddComponent<FirstTutorial>();
-  first.SetActive(false);
-  tm.FirstTriggerTutorial = &first;
-  // The path's sides and its back, then the zone the detector opens (left as the scene sets it:
-  // no collider, a marker only).
-  for (const char* name : {"LeftSide", "RightSide", "Back"}) {
-    GameObject& wall = Child(walk, std::string("TutorialCollider_") + name, glm::vec3(0.f));
-    wall.AddComponent<eng::BoxCollider>(glm::vec3(0.2f, 2.f, 1.f));
-    wall.SetActive(false);
-    tm.TutorialColliders.emplace_back(&wall);
+  // The lesson's gating places (the path's sides, its back, and the zone the detector opens). They
+  // carry no solid collider: walls by the car would catch the car and the player getting out.
+  for (const char* name : {"LeftSide", "RightSide", "Back", "Door"}) {
+    GameObject& place = Child(walk, std::string("TutorialCollider_") + name, glm::vec3(0.f));
+    place.SetActive(false);
+    tm.TutorialColliders.emplace_back(&place);
   }
-  GameObject& open = Child(walk, "TutorialCollider_Door", glm::vec3(0.f));
-  open.SetActive(false);
-  tm.TutorialColliders.emplace_back(&open);
 
   // The hand at the use button once the door is what to use.
   if (GameObject* use = ui.UseButton.get()) {

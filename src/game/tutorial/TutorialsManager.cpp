@@ -220,7 +220,8 @@ void TutorialsManager::LayWalkingPath() {
   eng::GameObject* door = Door.get();
   if (!fps || !door) return;
   const glm::vec3 from = fps->transform().position();
-  glm::vec3 way = door->transform().position() - from;
+  const glm::vec3 doorAt = door->transform().position();
+  glm::vec3 way = doorAt - from;
   way.y = 0.f;
   const float length = glm::length(way);
   if (length < 1e-3f) return;
@@ -533,6 +534,9 @@ eng::Routine TutorialsManager::offrotation() {
 eng::Routine TutorialsManager::HandButtonHandle() {
   while (true) {
     co_await eng::Wait{0.2f};
+    // However the car lesson ended (here, or at its steer-right step), its hand on the leave-car
+    // button goes with it: nothing asks the player to get out while driving on.
+    if (Key(carTutorial) == 1 && GetOutHandTutorial && GetOutHandTutorial->activeSelf()) Show(GetOutHandTutorial, false);
     CarManager* cars = CarManager::Instance();
     if (!cars || !cars->AccelerationPressed || onetime) continue;
     onetime = true;
