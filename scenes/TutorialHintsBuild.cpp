@@ -1,14 +1,20 @@
 #include "scenes/TutorialHintsBuild.h"
 
 #include <string>
+#include <string_view>
 
 #include "economy/Store_Panel_Script.h"
 #include "economy/WeaponsButtonGate.h"
 #include "foundation/ReferenceManager.h"
 #include "foundation/UIManager.h"
 #include "platform/log/Log.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/ui/Image.h"
+#include "stations/GasPumpScript.h"
 #include "tutorial/DownArrowEffect.h"
+#include "tutorial/FillingTutorial.h"
+#include "tutorial/FirstTutorial.h"
+#include "tutorial/TutorialDetector.h"
 #include "tutorial/TutorialsManager.h"
 #include "tutorial/UiPanelHighLighter.h"
 
@@ -113,6 +119,60 @@ void BobArrows(UIManager& ui) {
   }
 }
 
+GameObject* FindByName(GameObject& under, std::string_view name) {
+  for (const auto& child : under.children()) {
+    if (child->name == name) return child.get();
+    if (GameObject* found = FindByName(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+// A trigger zone in metres whatever its parent's scale (the lesson's rings are flattened cylinders,
+// and a zone taking their scale would be a sheet on the ground no one walks into).
+template <class C>
+C& TriggerZone(GameObject& parent, std::string name, glm::vec3 at, glm::vec3 size) {
+  GameObject& zone = parent.CreateChild(std::move(name));
+  const glm::vec3 scale = parent.transform().localScale();
+  zone.transform().SetLocalScale(1.f / scale);
+  zone.transform().SetLocalPosition(at / scale);
+  zone.AddComponent<eng::BoxCollider>(size).SetIsTrigger(true);
+  return zone.AddComponent<C>();
+}
+
+// The walking lesson's two zones ride on its footprints and ring, which the lesson lays out from
+// wherever the player starts: the first a few steps along (the stick's hint has done its job),
+// the detector at the ring short of the door (stop, look round).
+void BuildWalkingZones(TutorialsManager& tm) {
+  GameObject* prints = tm.Footsteps.get();
+  if (GameObject* step = prints ? prints->child(1) : nullptr) {
+    auto& first = TriggerZone<FirstTutorial>(*step, "FirstTriggerTutorial", glm::vec3(0.f), {1.6f, 3.f, 1.f});
+    first.gameObject().SetActive(false);  // shown by the walking lesson
+    tm.FirstTriggerTutorial = &first.gameObject();
+  }
+  if (GameObject* ring = tm.MagicRing.get()) {
+    TriggerZone<TutorialDetector>(*ring, "TutorialDetector", {0.f, 1.5f, 0.f}, {1.6f, 3.f, 1.6f});
+  }
+}
+
+// The green ring beside the pump in the station lesson: stepping in makes the pump usable and
+// holds the player there until the nozzle is taken.
+void BuildPumpRing(GameplayScene& s) {
+  GameObject* ring = s.root ? FindByName(*s.root, "MagicRingGreen") : nullptr;
+  GameObject* station = s.root ? FindByName(*s.root, "GasStation") : nullptr;
+  GameObject* pump = station ? station->FindChild("Pump_0") : nullptr;
+  if (!ring || !pump) {
+    eng::log::Error("BuildTutorialHints: the station lesson has no green ring or pump; the pump ring is left out");
+    return;
+  }
+  // The zone is the square around the pump from which it can be used (the pump island is large),
+  // so the player is held as soon as the pump is within reach, from whichever side they come or
+  // wherever the lesson put them out of the car.
+  auto& filling = TriggerZone<FillingTutorial>(*ring, "FillingTutorial", {0.f, 1.5f, -1.3f}, {16.f, 3.f, 16.f});
+  filling.Green_Ring = ring;
+  filling.pumpHandle = pump;
+  if (auto* gas = pump->GetComponent<GasPumpScript>()) filling.Gas_Station_Colliders = gas->Gas_Station_Colliders;
+}
+
 }  // namespace
 
 void BuildTutorialHints(const UiLayers& layers, GameplayScene& s) {
@@ -125,6 +185,8 @@ void BuildTutorialHints(const UiLayers& layers, GameplayScene& s) {
   BuildStoreLocks(*tm, *s.ui);
   BuildOnFootHands(*tm, *s.ui);
   BobArrows(*s.ui);
+  BuildWalkingZones(*tm);
+  BuildPumpRing(s);
 }
 
 }  // namespace scenes
