@@ -14,6 +14,7 @@
 #include "foundation/UIManager.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/Engine.h"
+#include "platform/services/Analytics.h"
 #include "platform/ui/Text.h"
 #include "quests/QuestsManager.h"
 #include "stations/GasPumpScript.h"
@@ -186,12 +187,12 @@ TEST_F(Tutorial, TheEntranceStartsTheLessonAndReportsTheStationOncePerInstallati
   EXPECT_TRUE(Shown(entrance.first) && Shown(entrance.second) && Shown(entrance.third));
 
   // The lesson replayed after a restart sends nothing a second time.
-  Prefs::Set(PrefKeys::Tutorial_4_ReahedGasStation, 1);
+  auto& analytics = eng::AnalyticsService::Of(engine());
+  ASSERT_EQ(analytics.CountLogged("T_4_ReachedGasStation"), 1u);
   Start();
-  const auto analyticsLog = foundation_test::ReadBytes(dir() / "analytics.jsonl").size();
   Drive(*engine().FindObjectsOfType<GasStationTutorialEnterance>().front());
   Run(0.1);
-  EXPECT_EQ(foundation_test::ReadBytes(dir() / "analytics.jsonl").size(), analyticsLog);
+  EXPECT_EQ(eng::AnalyticsService::Of(engine()).CountLogged("T_4_ReachedGasStation"), 1u);
 }
 
 TEST_F(Tutorial, TheExitDoesNothingUntilTheLessonsRefuellingThenFinishesTheLesson) {
