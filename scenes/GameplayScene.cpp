@@ -14,6 +14,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "quests/QuestsManager.h"
+#include "scenes/CampBuild.h"
 #include "scenes/CarBuild.h"
 #include "scenes/DrivingControlsBuild.h"
 #include "scenes/HudBuild.h"
@@ -23,7 +24,9 @@
 #include "scenes/PanelsBuild.h"
 #include "scenes/QuestBuild.h"
 #include "scenes/ShopBuild.h"
+#include "scenes/TutorialHintsBuild.h"
 #include "scenes/ServicesBuild.h"
+#include "scenes/TutorialBuild.h"
 #include "scenes/UiBuild.h"
 #include "scenes/world/RoadBuild.h"
 #include "scenes/world/StationBuild.h"
@@ -280,8 +283,11 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   BuildOnFootControls(*layers.hud, refs, ui);
   BuildDrivingControls(layers, s);
   BuildPanels(layers, values, s);
+  BuildTutorial(s);  // scenes/TutorialBuild.cpp: the lessons' rings, zones and station triggers
+  BuildTutorialHints(layers, s);
   refs.touchControlsCanvas = &ui::Canvas(engine, "TouchControlsCanvas", 10);
   BuildAdvertPanel(engine);
+  BuildCamp(s);  // scenes/CampBuild.cpp
   return s;
 }
 

@@ -84,7 +84,12 @@ TEST_F(QuestAnimals, ALessonQuestStillsTheChunksAnimalsUntilAQuestIsDone) {
     for (const std::string& name : r.untagged) EXPECT_EQ(part(name)->tag, "Untagged") << name;
 
     quests.countQuest = r.quest;
-    quests.QuestCompleted();
+    // The camp is done by waking in it (the night's own completion); the others report as they pour.
+    if (r.quest == QuestIndex::Camp) {
+      quests.CampQuestCompleted();
+    } else {
+      quests.QuestCompleted();
+    }
     Run(16.0);  // the longest completion, the camp's, waits 14 s before the animals
     EXPECT_EQ(Animals().second, Animals().first) << "a completion lets them roam again";
     quests.EngineGo = quests.CoolantGo = quests.once_Camp = false;

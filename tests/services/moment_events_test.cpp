@@ -40,6 +40,11 @@ class MomentEvents : public Gameplay {
     Run(1.0);  // the analytics dependency check has answered
     eng::Time::SetTimeScale(1.f);
     Level().isGameOver = false;
+    // The start's boar charges a player who stands about long enough to be killed, which ends the
+    // run in a game over; these moments are not about it.
+    for (AnimalAI* a : engine().FindObjectsOfType<AnimalAI>()) {
+      if (a->_animalBehaviour == AnimalBehaviour::Attacking) a->gameObject().SetActive(false);
+    }
   }
   std::size_t Count(const std::string& name) { return eng::AnalyticsService::Of(engine()).CountLogged(name); }
   RCCCarHandler& Handler() { return *Cars().playerCar->gameObject().GetComponent<RCCCarHandler>(); }

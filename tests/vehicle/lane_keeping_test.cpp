@@ -63,7 +63,7 @@ Drive DriveOnGasAlone(int chunkId, int patchId, double seconds) {
     const scenario::RunResult r = runner.Run(parsed.script);
     EXPECT_EQ(r.exitCode(), 0) << out.str();
   };
-  run("start\nset Car_Tutorials int 1\nset Gas_StationTutorial int 1\nset carFuel float 60\nset ChunkId int " + std::to_string(chunkId) +
+  run("start\nset Car_Tutorials int 1\nset Gas_StationTutorial int 1\nset Quest_Tutorial int 1\nset Hunt_Tutorial int 1\nset HunTutorialPart int 1\nset Quest_Tutorial2 int 1\nset Quest_Tutorial3 int 1\nset Quest_Tutorial4 int 1\nset carFuel float 60\nset ChunkId int " + std::to_string(chunkId) +
       "\nset PatchId int " + std::to_string(patchId) + "\nrestart\n");
   if (CarController* c = car()) d.restoredForward = c->transform().forward();
   // No hurdles: nothing to steer round.

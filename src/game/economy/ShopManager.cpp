@@ -17,6 +17,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "quests/QuestsManager.h"
 #include "services/AdManager.h"
 #include "tutorial/TutorialsManager.h"
 #include "vehicle/RCCCarHandler.h"
@@ -93,6 +94,16 @@ void ShowGreenLight() {
   if (!light || light->activeSelf()) return;
   light->SetActive(true);
   if (eng::GameObject* child = light->child(3)) child->SetActive(true);
+}
+
+void ShopHand(TutorialsManager& tm, std::size_t i, bool on) {
+  if (i < tm.shopHands.size()) SetActive(tm.shopHands[i], on);
+}
+
+// The green marker at the bonnet for the oil and coolant lessons; the station's when the scene has
+// no marker of its own for them.
+const eng::Ref<eng::GameObject>& EngineAndCoolantLight(TutorialsManager& tm) {
+  return tm.Green_Light_For_Engine_And_Coolant ? tm.Green_Light_For_Engine_And_Coolant : tm.Green_Light;
 }
 
 void Glow(const eng::Ref<eng::GameObject>& go) {
@@ -217,20 +228,33 @@ void ShopManager::BuyMaintenanceItem(int p) {
   if (p == 2 && Prefs::Get(PrefKeys::Quest_Tutorial) == 0) {
     if (tutorials) tutorials->Activate_RccButtons();
     ShowInstruction(20, false);
+    if (tutorials) SetActive(tutorials->close_Btn, true);
+  }
+  if (tutorials && Prefs::Get(PrefKeys::Hunt_Tutorial) == 0) {
+    ShopHand(*tutorials, 2, false);
+    SetActive(tutorials->close_Btn, true);
   }
   if (tutorials && huntDone && Prefs::Get(PrefKeys::Quest_Tutorial2) == 0 && k == 1 && shoplinks::QuestActive(2)) {
+    ShopHand(*tutorials, 1, false);
     Glow(tutorials->frontBonnet);
+    SetActive(tutorials->close_Btn, true);
     if (!EngineOil) {
-      SetActive(tutorials->Green_Light, true);
+      SetActive(EngineAndCoolantLight(*tutorials), true);
       EngineOil = true;
     }
   }
   if (tutorials && huntDone && Prefs::Get(PrefKeys::Quest_Tutorial2) == 1 && Prefs::Get(PrefKeys::Quest_Tutorial3) == 0 &&
       k == 0 && shoplinks::QuestActive(3)) {
+    ShopHand(*tutorials, 0, false);
+    for (const auto& b : tutorials->shopBtns) {
+      if (eng::Button* button = b.get()) button->interactable = true;
+    }
     Glow(tutorials->frontBonnet);
+    SetActive(tutorials->close_Btn, true);
     if (!Coolant) {
       Coolant = true;
-      SetActive(tutorials->Green_Light, true);
+      SetActive(EngineAndCoolantLight(*tutorials), true);
+      SetActive(tutorials->Collider_for_engine_coolant, true);
     }
   }
 
@@ -327,7 +351,16 @@ void ShopManager::BuyWeaponItem(int p) {
 void ShopManager::BuyCampItem(int p) {
   LevelManager* level = LevelManager::Instance();
   if (!shoplinks::IsDay() && !onetime && Prefs::Get(PrefKeys::Quest_Tutorial4) == 0 && shoplinks::QuestActive(4)) {
+    if (QuestsManager* quests = QuestsManager::Instance(); quests && quests->Quest.size() > 4) quests->Quest[4] = false;
     onetime = true;
+    if (TutorialsManager* tm = TutorialsManager::Instance()) {
+      SetActive(tm->campBuyHandButton, false);
+      for (const auto& b : tm->StoreButtonsDisable) {
+        if (eng::Button* button = b.get()) button->interactable = true;
+      }
+      SetActive(tm->close_Btn, true);
+      SetActive(tm->weaponDropHand, true);
+    }
     ShowInstruction(24, false);
   }
   ClickSound();

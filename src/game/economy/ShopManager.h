@@ -58,6 +58,13 @@ class ShopManager : public Singleton<ShopManager> {
 
   void Start() override;
 
+  // The guided tutorial's locks, hands and close button in the store (ShopManagerTutorial.cpp):
+  // as the store opens, as the weapon and camp tabs open, and after the hunt lesson's knife.
+  void StoreOpenedTutorialSteps(LevelManager& level);
+  void WeaponTabTutorialSteps();
+  void CampTabTutorialSteps(LevelManager& level);
+  void KnifeLessonTutorialSteps();
+
   static void Reflect(eng::Reflector<ShopManager>& r);
 
  private:

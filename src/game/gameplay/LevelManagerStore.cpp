@@ -91,17 +91,9 @@ void LevelManager::OnStoreBtnClick() {
   }
   if (eng::Text* speed = ui->MPHMeter.get()) speed->gameObject().SetActive(true);
 
-  // The guided tutorial's steps that open with the store.
-  if (Prefs::Get(PrefKeys::Quest_Tutorial) == 0 && shoplinks::QuestActive(0) && !first) {
-    first = true;
-    shoplinks::ShowInstruction(20, false);
-  }
-  if (Prefs::Get(PrefKeys::Quest_Tutorial3) == 1 && Prefs::Get(PrefKeys::Quest_Tutorial4) == 0 &&
-      shoplinks::QuestActive(4) && !onetime2) {
-    onetime2 = true;
-  }
-  if (Prefs::Get(PrefKeys::Quest_Tutorial4) == 0 && shoplinks::AnalyticsPresent()) {
-    shoplinks::SendEvent("Tutorial_11_StoreOpened");
+  // The guided tutorial's locks and hands that open with the store.
+  if (ShopManager* shop = _shopManager ? _shopManager.get() : ShopManager::Instance()) {
+    shop->StoreOpenedTutorialSteps(*this);
   }
 }
 
@@ -138,14 +130,15 @@ void LevelManager::OpenMaintenanceStorePanel(int _index) {
 void LevelManager::OpenWeaponStorePanel(int _index) {
   ReferenceManager* refs = _referenceManager.get();
   ShopManager* shop = _shopManager ? _shopManager.get() : ShopManager::Instance();
+  if (shop) shop->WeaponTabTutorialSteps();
   if (refs && shop) ShowOwnership(*refs, _index, shop->weaponItems);
   StoreTab(_index);
 }
 
 void LevelManager::OpenCampStorePanel(int _index) {
-  if (!shoplinks::IsDay() && !onetime && Prefs::Get(PrefKeys::Quest_Tutorial4) == 0) onetime = true;
   ReferenceManager* refs = _referenceManager.get();
   ShopManager* shop = _shopManager ? _shopManager.get() : ShopManager::Instance();
+  if (shop) shop->CampTabTutorialSteps(*this);
   if (refs && shop) ShowOwnership(*refs, _index, shop->campItems);
   StoreTab(_index);
 }
@@ -204,11 +197,12 @@ void LevelManager::buyStoreWeaponBtnClick(int _weaponIndex) {
   shop->BuyWeaponItem(_weaponIndex);
   // The hunting lesson's first weapon moves the lesson on whether or not it could be paid for.
   if (_weaponIndex == 0 && Prefs::Get(PrefKeys::Hunt_Tutorial) == 0) {
+    shop->KnifeLessonTutorialSteps();
     shoplinks::ShowInstruction(21, false);
     Prefs::Set(PrefKeys::Hunt_Tutorial, 1);
     Prefs::Set(PrefKeys::WeaponBought, 1);
     fire = true;
-    eng::log::Debug("LevelManager: the hunting lesson's animal comes with the hunting work");
+    if (TutorialsManager* tutorials = TutorialsManager::Instance()) tutorials->SpawnTutorialAnimal();
   }
 }
 

@@ -1,6 +1,7 @@
 #include "quests/QuestsManager.h"
 
 #include <string>
+#include <utility>
 
 #include "economy/EconomyManager.h"
 #include "foundation/Prefs.h"
@@ -466,6 +467,12 @@ void QuestsManager::Stop_Pick_Up_Instruction() {
 
 void QuestsManager::QuestCompleted() { _coForQuestCompleted = StartRoutine(EffectQuestComplete()); }
 
+void QuestsManager::CampQuestCompleted() {
+  _currentQuest = countQuest = QuestIndex::Camp;
+  campReported_ = true;
+  QuestCompleted();
+}
+
 void QuestsManager::PayReward(int cash, int xp) {
   if (EconomyManager* economy = EconomyManager::Instance()) {
     economy->AddAmount(cash, xp, false, false);
@@ -501,7 +508,18 @@ void QuestsManager::CompletionPanel(const char* line1, const char* line2, bool g
 eng::Routine QuestsManager::EffectQuestComplete() {
   // The quest whose task was done is the one on offer now. Read once: the unlock routine may offer
   // another quest (dusk, morning) during the waits below, and that must not run a second row.
-  const int done = countQuest;
+  int done = countQuest;
+  // At night the camp quest is the one on offer, but only waking in the camp completes it: another
+  // report after dark (a lift dropped at its stop) is that quest's own.
+  if (done == QuestIndex::Camp && !std::exchange(campReported_, false)) {
+    if (!Lift_Quest) {
+      eng::log::Error("QuestsManager: a quest completion was reported at night by something other than the camp, "
+                      "with no lift under way; nothing completed");
+      co_return;
+    }
+    done = QuestIndex::Lift;
+  }
+  campReported_ = false;
   co_await eng::Wait{0.1f};
   if (onlyTime) co_return;
   onlyTime = true;

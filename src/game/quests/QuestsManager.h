@@ -58,6 +58,9 @@ class QuestsManager : public Singleton<QuestsManager> {
   void StartQuest(int index);
   // Whatever finished the task of the quest on offer calls this; the completion plays once.
   void QuestCompleted();
+  // Waking up in the camp: the camp quest is made the current one first (it may only have been
+  // offered), then completed. The camp's completion row runs only for this report.
+  void CampQuestCompleted();
   void startHungeryTime();
   void Stop_Pick_Up_Instruction();
   void Invoke_Lift_Quest();
@@ -118,4 +121,5 @@ class QuestsManager : public Singleton<QuestsManager> {
   eng::Routine Instruction_For_Picking_HitchHikers(float t);
   eng::RoutineHandle unlock_;
   bool onetime = false;
+  bool campReported_ = false;  // the completion under way was reported by waking in the camp
 };

@@ -17,6 +17,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "stations/StationLinks.h"
 #include "tutorial/InstructionManager.h"
+#include "services/AnalyticsInitialize.h"
 #include "tutorial/TutorialsManager.h"
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
@@ -29,6 +30,10 @@ void GasPumpScript::Reflect(eng::Reflector<GasPumpScript>& r) {
       .field("handTransform", &G::handTransform)
       .field("currentCarPumpTransform", &G::currentCarPumpTransform)
       .field("pumpHandle", &G::pumpHandle)
+      // Listed so that a copy of the station (the road copies its chunks) points at its own.
+      .field("Arrows", &G::Arrows)
+      .field("GreenLight", &G::GreenLight)
+      .field("Gas_Station_Colliders", &G::Gas_Station_Colliders)
       .field("grabbed", &G::grabbed)
       .field("puttingInCar", &G::puttingInCar)
       .field("speed", &G::speed)
@@ -262,7 +267,7 @@ void GasPumpScript::GrabPump() {
       tm->restrictPlayerMovement = false;
       tm->AfterPickingHandle = true;
       FreePlayer();
-      eng::log::Debug("Analytics: T_5_PickedNozzle");
+      if (AnalyticsInitialize* analytics = AnalyticsInitialize::Instance()) analytics->Tutorial_5_PickedNozzle();
     }
   } else {
     SetNozzleGlow(true);
@@ -321,8 +326,10 @@ void GasPumpScript::BackFromCarToPump() {
   }
   tm->AfterPickingHandle = false;
   FreePlayer();
-  eng::log::Debug("Analytics: T_7_FuelingCompleted");
-  Invoke("GasStationFuelFilled_T", 0.5f, [] { eng::log::Debug("Analytics: SF_T_GasStation_Filled"); });
+  if (AnalyticsInitialize* analytics = AnalyticsInitialize::Instance()) analytics->Tutorial_7_FuelingCompleted();
+  Invoke("GasStationFuelFilled_T", 0.5f, [] {
+    if (AnalyticsInitialize* analytics = AnalyticsInitialize::Instance()) analytics->SF_T_GasStation_Filled();
+  });
 }
 
 eng::Routine GasPumpScript::WholeProcess() {

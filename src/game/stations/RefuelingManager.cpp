@@ -115,9 +115,9 @@ void RefuelingManager::StartFueling(float fuelToFill) {
   SetNeedleAngle(targetNeedle, targetNeedleAngleZ);
   if (ReferenceManager* refs = ReferenceManager::Instance()) SetShown(refs->FpsCanvas, false);
   StartRoutine(WaitForPopUp());
-  if (AnalyticsInitialize::Instance() && Prefs::Get(PrefKeys::Tutorial_6) == 0) {
+  if (AnalyticsInitialize* analytics = AnalyticsInitialize::Instance(); analytics && Prefs::Get(PrefKeys::Tutorial_6) == 0) {
     Prefs::Set(PrefKeys::Tutorial_6, 1);
-    eng::log::Debug("Analytics: T_6_FuelingStarted");
+    analytics->Tutorial_6_FuelingStarted();
   }
 }
 

@@ -31,11 +31,10 @@ void PickupObjectBehaviour::DropPickedObject() {
   if (eng::GameObject* tmpl = dropableObj.get(); tmpl && engine) {
     eng::GameObject& item = engine->Instantiate(*tmpl, transform().position(), transform().rotation());
     item.SetActive(true);
-    // Thrown items lie in the road's chunk under the player, and go with it.
+    // Thrown items lie in the player's own chunk and go with it when it is laid down again ahead
+    // (the first chunk under the road's root is the one behind the player, which goes next).
     RoadGenerator* road = RoadGenerator::Instance();
-    eng::GameObject* root = road ? road->parentObject.get() : nullptr;
-    eng::GameObject* chunk = root ? root->child(0) : nullptr;
-    if (eng::GameObject* holder = chunk ? chunk->child(3) : nullptr) item.SetParent(holder, true);
+    if (eng::GameObject* chunk = road ? road->PlayerChunk() : nullptr) item.SetParent(chunk, true);
     Pickable* pickable = item.GetComponent<Pickable>();
     if (pickable) {
       pickable->quantity = quantity;

@@ -1,15 +1,18 @@
 #pragma once
-// The first-play tutorial's keys, the scene objects it switches (hand pointers, cut-outs, highlighted
-// car parts, gating colliders) and the few steps that the car entry and the driving lesson call.
-// For now it carries what getting in and out of the car and the driving lesson need; the rest of
-// the tutorial sequence (start-up rebuild of the flags, its routines, station and shop steps) is
-// added to this component by later work.
+// The first-play tutorial: the names of its settings keys, the scene objects it switches (hand
+// pointers, cut-outs, highlighted car parts, gating colliders), the start-up rebuild of its state
+// from the keys, and its few operations and polling routines. Most steps are carried out by the
+// components that own the place where they happen (car entry, pump, shop, camp); they read these
+// keys and objects.
 #include <string>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include "foundation/PrefKeys.h"
 #include "foundation/Singleton.h"
 #include "platform/scene/GameObject.h"
+#include "platform/time/Routine.h"
 #include "platform/ui/Button.h"
 
 class TutorialsManager : public Singleton<TutorialsManager> {
@@ -24,9 +27,14 @@ class TutorialsManager : public Singleton<TutorialsManager> {
   static inline std::string Quest_Tutorial3{PrefKeys::Quest_Tutorial3.key};
   static inline std::string Quest_Tutorial4{PrefKeys::Quest_Tutorial4.key};
 
+  // Touch-controls buttons whose held state the routines poll (names on the touch-controls layer;
+  // HandButton and HandButton1 are the use buttons).
+  std::string FireButton{"Fire"}, ButtonDrop{"Drop"}, HandButton{"Use"}, HandButton1{"Use"};
+
   // Walking step.
   eng::Ref<eng::GameObject> MagicRing, FirstTriggerTutorial, Footsteps, TutorialCollider1;
-  std::vector<eng::Ref<eng::GameObject>> TutorialColliders;  // gating colliders of the walk
+  // Gating colliders of the walk; entry 3 is the zone the detector opens again.
+  std::vector<eng::Ref<eng::GameObject>> TutorialColliders;
 
   // Driving step.
   eng::Ref<eng::GameObject> HandButtonInteractionForCar, CarBrakeHandInteractionButton, CarLeftHandInteraction,
@@ -34,17 +42,35 @@ class TutorialsManager : public Singleton<TutorialsManager> {
   eng::Ref<eng::GameObject> TutorialCollider, TutorialCarReverseCollider;  // gating colliders on the road
   eng::Ref<eng::Button> Left_Rcc_Button, Right_Rcc_Button, Acceleration_Rcc_Button;
 
-  // Quest and shop hints.
-  eng::Ref<eng::GameObject> QuestHandInteractionButton, Quest_CutOut, ImageWithQuestStarted;
-  eng::Ref<eng::GameObject> ShopHandButton, Shop_CutOut;
+  // Quest step.
+  eng::Ref<eng::GameObject> QuestHandInteractionButton, QuestGo1Hand, Quest_CutOut, Quest_CloseBtn, close_Btn,
+      ImageWithQuestStarted, OnTimeOFQuest;
+  std::vector<std::string> Quest_Images;  // sprite names, one per tutorial quest
+
+  // Shop step.
+  eng::Ref<eng::GameObject> ShopHandButton, WeaponsShopHandButton, Shop_CutOut, huntingWeaponsHand, FireHand,
+      gunSelectionHand, weaponDropHand, CampHandButtonStore, campBuyHandButton, weaponSelection, Knife;
+  std::vector<eng::Ref<eng::Button>> shopBtns, StoreButtonsDisable, WeaponHunts;
+  std::vector<eng::Ref<eng::GameObject>> shopHands;
+
+  // Hands at the rows of quests 1 to 4 in the quest panel.
+  eng::Ref<eng::GameObject> HandButtonAnimalHunt, RefillEngineOilHand, RefillCoolantHand, CampHand;
 
   // Car parts the tutorial makes usable ("Usable") or not ("Untagged") one step at a time.
   eng::Ref<eng::GameObject> frontBonnet, bonnet, Door, WaterLid, EngineOilLid, GasolinePoint, bootspace;
 
-  // Gas station and hunt.
-  eng::Ref<eng::GameObject> Gas_Trigger, Green_Light, HungerTrigger;
+  // Gas station.
+  eng::Ref<eng::GameObject> PickupHandle, Gas_Trigger, Green_Light, Green_Light_For_Engine_And_Coolant,
+      Collider_for_engine_coolant;
 
-  // Flags (not persisted).
+  // Hunt.
+  eng::Ref<eng::GameObject> HungerTrigger, TutorialAnimalPoint, AnimalTemplate;
+  std::vector<eng::Ref<eng::GameObject>> Clones;  // road chunks tagged "Clone", looked up after start-up
+
+  // Other references.
+  eng::Ref<eng::GameObject> rcc_Controller, LoadText, ShowText;
+
+  // Flags (not persisted; rebuilt from the keys at start-up).
   bool OverlayWhenInCar = false;         // a tutorial quest offer waits: stop the car, show the quest cut-out
   bool OverlayWhenInCarForShop = false;  // the shop-hint variant of the same
   bool OffTheMovement = false;
@@ -56,29 +82,24 @@ class TutorialsManager : public Singleton<TutorialsManager> {
   bool Hungery = false;
   bool checkOilCompleted = false;
   bool gasolineFilled = false;
-  // Trip counting for the patch analytics: on 2 s after the scene starts; the road's chunks count
-  // each patch they enter from then on.
+  bool BonnetOpen = false;
   bool check = false;
   int PatchesCheck = 0;
+  bool selectWeapon = false;
 
-  // Armed by buying the lesson's engine oil or coolant: the next press of the use button opens the
-  // bonnet and reports that step once.
-  bool BonnetOpen = false;
-
-  void Start() override;
-  void Update() override;
-  void PatchCheck() { check = true; }
-  // A press of the use button: the bonnet stops glowing, and an armed bonnet step is reported.
-  void BonnetGlowDisappear();
-
+  // ---- operations
   // The walking step at the start of play; nothing once the walk is done.
   void start_Tutorial();
+  void OffJoystick_Tutorial();
+  void OnRotation_Tutorial();
+  void OFFRotation_Tutorial();
+  void Instruction();
   // First sit in the car: the walk is over.
   void First_Tutorial_End();
   // Hand hints of the driving lesson.
   void CarBrakeTutorial();
-  // The first step of the car lesson: the brake under the hand was pressed. Until the guided
-  // tutorial's road trigger exists this moves the lesson on to the accelerator, as that trigger does.
+  // The first step of the car lesson: the brake under the hand was pressed. Moves the lesson on to
+  // the accelerator, as the lesson's road trigger does.
   void CarLessonBrakePressed();
   void LeftHandTutorial();
   void rightHandTutorial();
@@ -86,74 +107,46 @@ class TutorialsManager : public Singleton<TutorialsManager> {
   // The four driving buttons of the driving-controls canvas hidden or shown.
   void Deactivate_RccButtons();
   void Activate_RccButtons();
+  void OFFtheFireHandTutorial();
+  void CollectClones();
+  void PatchCheck();
+  void JamIt();
+  // Marks the whole tutorial done: every tutorial key is set, so nothing waits on a step that was
+  // skipped (the camp quest and the lift read the hunt and quest keys).
+  void PrefSet();
 
-  static void Reflect(eng::Reflector<TutorialsManager>& r) {
-    using T = TutorialsManager;
-    r.field("MovementTutorial", &T::MovementTutorial)
-        .field("carTutorial", &T::carTutorial)
-        .field("Gas_StationTutorial", &T::Gas_StationTutorial)
-        .field("HuntTutorial", &T::HuntTutorial)
-        .field("Quest_Tutorial", &T::Quest_Tutorial)
-        .field("Quest_Tutorial2", &T::Quest_Tutorial2)
-        .field("Quest_Tutorial3", &T::Quest_Tutorial3)
-        .field("Quest_Tutorial4", &T::Quest_Tutorial4)
-        .field("MagicRing", &T::MagicRing)
-        .field("FirstTriggerTutorial", &T::FirstTriggerTutorial)
-        .field("Footsteps", &T::Footsteps)
-        .field("TutorialCollider1", &T::TutorialCollider1)
-        .field("TutorialColliders", &T::TutorialColliders)
-        .field("HandButtonInteractionForCar", &T::HandButtonInteractionForCar)
-        .field("CarBrakeHandInteractionButton", &T::CarBrakeHandInteractionButton)
-        .field("CarLeftHandInteraction", &T::CarLeftHandInteraction)
-        .field("RightArrowHandInteraction", &T::RightArrowHandInteraction)
-        .field("AccelerationHandInteraction", &T::AccelerationHandInteraction)
-        .field("GetOutHandTutorial", &T::GetOutHandTutorial)
-        .field("TutorialCollider", &T::TutorialCollider)
-        .field("TutorialCarReverseCollider", &T::TutorialCarReverseCollider)
-        .field("Left_Rcc_Button", &T::Left_Rcc_Button)
-        .field("Right_Rcc_Button", &T::Right_Rcc_Button)
-        .field("Acceleration_Rcc_Button", &T::Acceleration_Rcc_Button)
-        .field("QuestHandInteractionButton", &T::QuestHandInteractionButton)
-        .field("Quest_CutOut", &T::Quest_CutOut)
-        .field("ImageWithQuestStarted", &T::ImageWithQuestStarted)
-        .field("ShopHandButton", &T::ShopHandButton)
-        .field("Shop_CutOut", &T::Shop_CutOut)
-        .field("frontBonnet", &T::frontBonnet)
-        .field("bonnet", &T::bonnet)
-        .field("Door", &T::Door)
-        .field("WaterLid", &T::WaterLid)
-        .field("EngineOilLid", &T::EngineOilLid)
-        .field("GasolinePoint", &T::GasolinePoint)
-        .field("bootspace", &T::bootspace)
-        .field("Gas_Trigger", &T::Gas_Trigger)
-        .field("Green_Light", &T::Green_Light)
-        .field("HungerTrigger", &T::HungerTrigger)
-        .field("OverlayWhenInCar", &T::OverlayWhenInCar)
-        .field("OverlayWhenInCarForShop", &T::OverlayWhenInCarForShop)
-        .field("OffTheMovement", &T::OffTheMovement)
-        .field("restrictPlayerMovement", &T::restrictPlayerMovement)
-        .field("EntranceInGasStation", &T::EntranceInGasStation)
-        .field("inGasStation", &T::inGasStation)
-        .field("forGasSTation", &T::forGasSTation)
-        .field("picked_PumpHandle", &T::picked_PumpHandle)
-        .field("AfterPickingHandle", &T::AfterPickingHandle)
-        .field("fuelUp", &T::fuelUp)
-        .field("Picked_PumpINHand", &T::Picked_PumpINHand)
-        .field("JamUser", &T::JamUser)
-        .field("Hungery", &T::Hungery)
-        .field("checkOilCompleted", &T::checkOilCompleted)
-        .field("gasolineFilled", &T::gasolineFilled)
-        .field("check", &T::check)
-        .field("PatchesCheck", &T::PatchesCheck)
-        .field("BonnetOpen", &T::BonnetOpen)
-        .op("PatchCheck", &T::PatchCheck)
-        .op("start_Tutorial", &T::start_Tutorial)
-        .op("First_Tutorial_End", &T::First_Tutorial_End)
-        .op("CarBrakeTutorial", &T::CarBrakeTutorial)
-        .op("LeftHandTutorial", &T::LeftHandTutorial)
-        .op("rightHandTutorial", &T::rightHandTutorial)
-        .op("AccelerationHandTutorial", &T::AccelerationHandTutorial)
-        .op("Deactivate_RccButtons", &T::Deactivate_RccButtons)
-        .op("Activate_RccButtons", &T::Activate_RccButtons);
-  }
+  // The hunt lesson's animal, at TutorialAnimalPoint, when the first weapon is bought in the lesson.
+  void SpawnTutorialAnimal();
+
+  // What the station exit leaves behind for good: the quest lesson opened, the hunger timer, the
+  // car parts usable again. Start-up applies it again when a restart fell between the lesson's
+  // refuelling and the exit.
+  void ApplyStationLessonDone();
+
+  // The walking input as the tutorial allows it this frame (x sideways, y forward).
+  glm::vec2 GateWalkInput(glm::vec2 in) const;
+  // The weapons button is on screen exactly while a weapon is owned.
+  static void ShowWeaponsButtonIfOwned();
+
+  void Start() override;
+  void Update() override;
+  void LateUpdate() override;
+  void OnDisable() override;
+
+  static void Reflect(eng::Reflector<TutorialsManager>& r);
+
+ private:
+  // The footprints and the ring laid from the player to the driver's door, the player facing it.
+  void LayWalkingPath();
+  eng::Routine BonnetGlowDisappear();
+  // The bonnet was used: its glow goes and the lesson's bonnet event is sent once.
+  void BonnetUsed();
+  eng::Routine DropWeaponButton();
+  eng::Routine offrotation();
+  eng::Routine HandButtonHandle();
+  // The look-around step: the look angles when the detector stopped the player, and which of the
+  // two turns (right or up, then left or down) have been seen.
+  glm::vec2 lookOrigin_{0.f};
+  bool lookArmed_ = false, lookedPlus_ = false, lookedMinus_ = false;
+  bool onetime = false, onetime2 = false;
 };

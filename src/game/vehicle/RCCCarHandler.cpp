@@ -181,10 +181,19 @@ void RCCCarHandler::FuelingStart() {
     stations::PopUp("Your Gasoline Tank is Full", false, false);
     return;
   }
-  const float litres = c->fuelTankCapacity - c->fuelTank;
+  float litres = c->fuelTankCapacity - c->fuelTank;
   const float price = static_cast<float>(stations::GasolinePricePerLitre());
-  // Strictly below: exactly enough cash is refused.
-  if (litres * price < static_cast<float>(Prefs::Get(PrefKeys::totalCash))) {
+  const float cash = static_cast<float>(Prefs::Get(PrefKeys::totalCash));
+  // The station lesson must be payable on a first run's cash (a full tank would cost more than a
+  // new player has): it orders only the whole litres the cash covers, less what the later lessons'
+  // purchases need.
+  const bool lesson = Prefs::Get(PrefKeys::Gas_StationTutorial) == 0;
+  if (lesson && price > 0.f) {
+    const float spendable = std::max(cash - tutorialCashReserve, std::min(cash, price));
+    litres = std::min(litres, std::floor(spendable / price));
+  }
+  // Strictly below: exactly enough cash is refused (the lesson's order is within the balance).
+  if (litres > 0.f && (lesson ? litres * price <= cash : litres * price < cash)) {
     if (!meter) {
       eng::log::Error("RCCCarHandler: the scene has no RefuelingManager; the pump cannot start");
       return;

@@ -35,6 +35,9 @@ class RCCCarHandler : public eng::Component {
   eng::Ref<eng::GameObject> engineRefillCam;  // under the bonnet; child 0 coolant, child 1 oil pouring visual
   eng::Ref<GasPumpScript> _currentGasPump;    // the pump whose nozzle the player carries
   int fuelCamDefultlayer = -1, fuelCamWithoutGunlayer = -1;
+  // Cash the station lesson leaves unspent, so that the lessons after it (knife, engine oil,
+  // coolant, camp) stay payable on a first run's cash and their rewards.
+  float tutorialCashReserve = 150.f;
   bool oneTime = false;
 
   void OnEnable() override;
@@ -65,6 +68,7 @@ class RCCCarHandler : public eng::Component {
         .field("carBodyMesh", &H::carBodyMesh)
         .field("playerOutPosition", &H::playerOutPosition)
         .field("playerPositionAfterFillingGasInTutorial", &H::playerPositionAfterFillingGasInTutorial)
+        .field("tutorialCashReserve", &H::tutorialCashReserve)
         .field("openableDoor", &H::openableDoor)
         .field("bootObjects", &H::bootObjects)
         .field("AllAudioSources", &H::AllAudioSources)

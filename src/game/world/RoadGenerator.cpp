@@ -302,6 +302,11 @@ void RoadGenerator::RebuildChunkArray() {
   }
 }
 
+eng::GameObject* RoadGenerator::PlayerChunk() const {
+  PatchObjects* chunk = ready_ ? ChunkAt(currentChunkIndex) : nullptr;
+  return chunk ? &chunk->gameObject() : nullptr;
+}
+
 bool RoadGenerator::IsNextChunk(const PatchObjects& chunk) const {
   return ready_ && ChunkAt(currentChunkIndex + 1) == &chunk;
 }

@@ -80,6 +80,9 @@ class RoadGenerator : public Singleton<RoadGenerator> {
   // the places along a row that the road builder keeps its respawn points clear of.
   static std::vector<int> HurdlePointsInUse(const std::vector<float>& probability, float checkMiles);
   bool isBuilt() const { return ready_; }
+  // The chunk the player is in (slot currentChunkIndex of the queue); null before the road is built.
+  // What the player puts down belongs here: it goes when this chunk is laid down again ahead.
+  eng::GameObject* PlayerChunk() const;
   // The saved "PatchId" if it is a patch of `chunk`, else 0 (a damaged value is reported once).
   int SavedPatch(const PatchObjects& chunk) const;
 

@@ -229,6 +229,20 @@ void Icon(ImDrawList& dl, std::string_view name, const Box& area, glm::vec4 colo
       const float w0 = 0.015f + 0.03f * v0, w1 = 0.015f + 0.03f * v1;
       dl.AddQuadFilled(r.at(0.5f - w0, v0), r.at(0.5f + w0, v0), r.at(0.5f + w1, v1), r.at(0.5f - w1, v1), dark);
     }
+  } else if (name == "icon_lock" || name == "icon_unlock") {
+    // A padlock: the shackle closed on the body, or swung up to one side.
+    const float lift = name == "icon_lock" ? 0.f : -0.14f;
+    const float shift = name == "icon_lock" ? 0.f : 0.22f;
+    dl.PathArcTo(r.at(0.5f + shift, 0.42f + lift), s * 0.22f, kPi, 2.f * kPi, 12);
+    dl.PathStroke(col, 0, line);
+    if (name == "icon_lock") {
+      dl.AddLine(r.at(0.28f, 0.42f), r.at(0.28f, 0.5f), col, line);
+    } else {
+      dl.AddLine(r.at(0.28f + shift, 0.28f), r.at(0.28f + shift, 0.36f), col, line);
+    }
+    dl.AddLine(r.at(0.72f + shift, 0.42f + lift), r.at(0.72f + shift, 0.5f), col, line);
+    dl.AddRectFilled(r.at(0.16f, 0.48f), r.at(0.84f, 0.95f), col, s * 0.08f);
+    dl.AddRectFilled(r.at(0.46f, 0.62f), r.at(0.54f, 0.8f), dark);  // keyhole
   } else if (name == "icon_hand") {
     dl.AddRectFilled(r.at(0.22f, 0.45f), r.at(0.82f, 0.95f), col, s * 0.12f);
     for (int i = 0; i < 4; ++i) {

@@ -694,6 +694,16 @@ std::shared_ptr<Mesh> Tent() {
   return mb.Build();
 }
 
+std::shared_ptr<Mesh> FoldedTent() {
+  MeshBuilder mb("tent_folded");
+  mb.SetTransform(glm::translate(glm::mat4(1.f), {-0.35f, 0.14f, 0.f}) * Turn(-90.f, {0, 0, 1}));
+  mb.AddCylinder({0.f, 0.f, 0.f}, 0.14f, 0.7f, 8);
+  mb.NextSubMesh();
+  for (float x : {0.15f, 0.52f}) mb.AddCylinder({0.f, x, 0.f}, 0.15f, 0.04f, 8);
+  mb.AddCylinder({0.f, -0.06f, 0.05f}, 0.02f, 0.82f, 4);
+  return mb.Build();
+}
+
 std::shared_ptr<Mesh> Rock(unsigned seed) {
   Dice d(seed);
   MeshBuilder mb("rock");
@@ -776,6 +786,8 @@ const std::map<std::string, Entry, std::less<>>& Catalogue() {
       {"hiker_leg", {[] { return meshes::HikerLeg(); }, {M("Trousers", 0.22f, 0.28f, 0.42f), M("Shoe", 0.15f, 0.12f, 0.1f)}}},
       {"animal", {[] { return meshes::Animal(); }, {M("Fur", 0.58f, 0.4f, 0.24f), M("Horn", 0.22f, 0.17f, 0.12f)}}},
       {"tent", {[] { return meshes::Tent(); }, {M("Fabric", 0.95f, 0.55f, 0.15f), M("Door", 0.3f, 0.22f, 0.15f)}}},
+      {"tent_folded",
+       {[] { return meshes::FoldedTent(); }, {M("Fabric", 0.95f, 0.55f, 0.15f), M("Strap", 0.3f, 0.22f, 0.15f)}}},
       {"rock", {[] { return meshes::Rock(3); }, {M("Stone", 0.55f, 0.55f, 0.57f)}}},
   };
   return c;

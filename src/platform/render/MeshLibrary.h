@@ -73,6 +73,8 @@ std::shared_ptr<Mesh> Person();
 std::shared_ptr<Mesh> Animal();
 // Fabric (0), door and poles (1).
 std::shared_ptr<Mesh> Tent();
+// The tent rolled up for carrying, lying along X: fabric (0), straps and pole ends (1).
+std::shared_ptr<Mesh> FoldedTent();
 std::shared_ptr<Mesh> Rock(unsigned seed = 0);
 }  // namespace meshes
 
