@@ -8,6 +8,8 @@
 #include "platform/character/FirstPersonController.h"
 #include "platform/log/Log.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Image.h"
@@ -90,6 +92,8 @@ void BuildHandCamp(GameObject& root, ReferenceManager& refs) {
   GameObject* player = refs.FpsPlayer.get();
   if (auto* fps = player ? player->GetComponent<eng::FirstPersonController>() : nullptr) {
     fps->collisionMask &= ~(1 << kTentLayer);
+    // Its body too: the player's body is not always kinematic (the controls switch it).
+    if (eng::Engine* engine = root.engine()) eng::PhysicsWorld::Of(*engine).IgnoreLayerCollision(fps->bodyLayer, kTentLayer);
   }
 }
 
