@@ -86,7 +86,7 @@ void BuildHandCamp(GameObject& root, ReferenceManager& refs) {
   GameObject& templates = Child(root, "CampTemplates");
   templates.SetActive(false);
   held->layer = kHeldItemLayer;
-  Model(Child(*held, "Model", {0.f, -0.1f, 0.1f}), "tent_folded", glm::vec3(0.7f), kHeldItemLayer);
+  Model(Child(*held, "Model", {0.1f, 0.1f, 0.25f}), "tent_folded", glm::vec3(0.45f), kHeldItemLayer);
   auto& camp = held->AddComponent<CampBehaviour>();
   camp.dropableObj = &TentTemplate(templates);
   GameObject* player = refs.FpsPlayer.get();
@@ -97,21 +97,21 @@ void BuildHandCamp(GameObject& root, ReferenceManager& refs) {
   }
 }
 
-// The sleep panel: a white veil over the camp's view, the night's progress bar (first child of its
-// first child) and the words under it.
+// The sleep panel: a white veil over the camp's view and, on a plate of its own in the middle of the
+// screen (clear of the strip above and the banners below, which show through the veil), the night's
+// progress bar (the first child of the panel's first child) and the words.
 void BuildSleepPanel(UIManager& ui) {
   GameObject* panel = ui.CampSleepPanel.get();
   if (!panel) return;
   if (auto* veil = panel->GetComponent<eng::Image>()) veil->color = {1.f, 1.f, 1.f, 128.f / 255.f};
-  GameObject& frame = ui::Element(*panel, "SleepProgress", {0.f, 140.f}, {720.f, 44.f}, ui::kBottom);
-  ui::AddImage(frame, {0.05f, 0.07f, 0.16f, 0.85f}, "rounded");
-  GameObject& fill = ui::Stretched(frame, "Fill");
-  eng::Image& bar = ui::AddImage(fill, {0.98f, 0.78f, 0.32f, 1.f}, "rounded");
+  GameObject& plate = ui::Element(*panel, "SleepPlate", {0.f, 0.f}, {760.f, 190.f});
+  ui::AddImage(plate, {0.05f, 0.07f, 0.16f, 0.92f}, "rounded");
+  // The bar's empty part is the plate showing through.
+  GameObject& progress = ui::Element(plate, "SleepProgress", {0.f, -40.f}, {640.f, 40.f});
+  eng::Image& bar = ui::AddImage(progress, {0.98f, 0.78f, 0.32f, 1.f}, "rounded");
   bar.filled = true;
   bar.fillAmount = 0.f;
-  eng::Text& words = ui::Label(*panel, "Sleeping", "Sleeping until morning...", {0.f, 220.f}, {900.f, 70.f},
-                               ui::kBottom, 44.f);
-  words.color = {0.05f, 0.07f, 0.16f, 1.f};
+  ui::Label(plate, "Sleeping", "Sleeping until morning...", {0.f, 40.f}, {700.f, 70.f}, ui::kCenter, 44.f);
 }
 
 // The throw button: with empty hands (no weapon out) and something held, each held item is put down.
