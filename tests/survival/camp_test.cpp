@@ -20,6 +20,7 @@
 #include "survival/Pickable.h"
 #include "survival/PickupObjectBehaviour.h"
 #include "survival/TriggerForCamping.h"
+#include "tutorial/InstructionManager.h"
 #include "survival/TriggerForCampingExit.h"
 #include "platform/physics/Collider.h"
 #include "world/RoadGenerator.h"
@@ -139,6 +140,23 @@ TEST_F(Camp, ThePitchedTentSleepsTheNightAwayOnceAndCompletesTheCampQuest) {
   EXPECT_GT(Prefs::Get(PrefKeys::totalCash), cashBefore) << "the camp quest paid nothing";
   EXPECT_EQ(Prefs::Get(PrefKeys::NightCount), 1) << "one night slept, but counted as more";
   EXPECT_FALSE(placed) << "the tent did not fold away after the night";
+}
+
+TEST_F(Camp, TheFirstNightInTheCampEndsTheLessons) {
+  Prefs::Set(PrefKeys::Quest_Tutorial4, 0);
+  Prefs::Set(PrefKeys::FirstTime, 1);
+  Q().ManuallyStartedQuest = true;
+  CampPickable* tent = PutDownTent();
+  ASSERT_NE(tent, nullptr);
+  Run(2.5);
+  EXPECT_EQ(Prefs::Get(PrefKeys::Camp_Build), 1) << "the lesson's first camp built was not marked";
+  Use(*tent);
+  Run(5.5);
+  EXPECT_EQ(Prefs::Get(PrefKeys::Quest_Tutorial4), 1);
+  EXPECT_EQ(Prefs::Get(PrefKeys::FirstTime), 0);
+  EXPECT_EQ(Prefs::Get(PrefKeys::Slept_In_Camp), 1);
+  EXPECT_FALSE(Q().ManuallyStartedQuest);
+  EXPECT_EQ(InstructionManager::Instance()->curIndex, 0);
 }
 
 TEST_F(Camp, WakingCompletesTheCampQuestWhenItWasOnlyOffered) {
