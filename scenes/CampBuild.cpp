@@ -37,6 +37,7 @@ constexpr float kCampCamDepth = 5.f;  // over the player's world and weapon came
 // The tent's own layer: solid for the use ray and the car, but not for the player on foot, who may
 // be standing where it is put up.
 constexpr int kTentLayer = 12;
+constexpr int kCampingLayer = 13;  // the car's camping collider and the camping zones, alone together
 
 GameObject& Child(GameObject& parent, std::string name, glm::vec3 at = glm::vec3(0.f)) {
   GameObject& go = parent.CreateChild(std::move(name));
@@ -137,10 +138,11 @@ void WireThrowButton(UIManager& ui) {
   });
 }
 
-// Trigger boxes the car's "Camping" collider touches.
+// Trigger boxes the car's "Camping" collider touches, on the camping layer.
 template <class Zone>
 void CampingZone(GameObject& parent, const char* name, glm::vec3 at, glm::vec3 size) {
   GameObject& zone = Child(parent, name, at);
+  zone.layer = kCampingLayer;
   zone.AddComponent<eng::BoxCollider>(size).SetIsTrigger(true);
   zone.AddComponent<Zone>();
 }
@@ -148,9 +150,15 @@ void CampingZone(GameObject& parent, const char* name, glm::vec3 at, glm::vec3 s
 // The stretch of road by the gas station: entered just before it, left just after it.
 void BuildCampingStretch(GameplayScene& s) {
   if (s.playerCar) {
+    // Small and on a layer that meets only the zones: the car carries it every physics step.
     GameObject& camping = Child(s.playerCar->gameObject(), "CampingCollider");
     camping.tag = "Camping";
-    camping.AddComponent<eng::BoxCollider>(glm::vec3(1.8f, 0.9f, 4.2f)).SetIsTrigger(true);
+    camping.layer = kCampingLayer;
+    camping.AddComponent<eng::BoxCollider>(glm::vec3(0.3f)).SetIsTrigger(true);
+    eng::PhysicsWorld& physics = eng::PhysicsWorld::Of(*s.root->engine());
+    for (int layer = 0; layer < 32; ++layer) {
+      if (layer != kCampingLayer) physics.IgnoreLayerCollision(kCampingLayer, layer);
+    }
   }
   GameObject* chunk = s.road.chunkTemplates[0];
   GameObject* patch = chunk ? chunk->FindChild("Patch_0") : nullptr;
