@@ -8,6 +8,8 @@
 #include "platform/character/FirstPersonController.h"
 #include "platform/log/Log.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Image.h"
@@ -35,6 +37,7 @@ constexpr float kCampCamDepth = 5.f;  // over the player's world and weapon came
 // The tent's own layer: solid for the use ray and the car, but not for the player on foot, who may
 // be standing where it is put up.
 constexpr int kTentLayer = 12;
+constexpr int kCampingLayer = 13;  // the car's camping collider and the camping zones, alone together
 
 GameObject& Child(GameObject& parent, std::string name, glm::vec3 at = glm::vec3(0.f)) {
   GameObject& go = parent.CreateChild(std::move(name));
@@ -84,30 +87,32 @@ void BuildHandCamp(GameObject& root, ReferenceManager& refs) {
   GameObject& templates = Child(root, "CampTemplates");
   templates.SetActive(false);
   held->layer = kHeldItemLayer;
-  Model(Child(*held, "Model", {0.f, -0.1f, 0.1f}), "tent_folded", glm::vec3(0.7f), kHeldItemLayer);
+  Model(Child(*held, "Model", {0.1f, 0.1f, 0.25f}), "tent_folded", glm::vec3(0.45f), kHeldItemLayer);
   auto& camp = held->AddComponent<CampBehaviour>();
   camp.dropableObj = &TentTemplate(templates);
   GameObject* player = refs.FpsPlayer.get();
   if (auto* fps = player ? player->GetComponent<eng::FirstPersonController>() : nullptr) {
     fps->collisionMask &= ~(1 << kTentLayer);
+    // Its body too: the player's body is not always kinematic (the controls switch it).
+    if (eng::Engine* engine = root.engine()) eng::PhysicsWorld::Of(*engine).IgnoreLayerCollision(fps->bodyLayer, kTentLayer);
   }
 }
 
-// The sleep panel: a white veil over the camp's view, the night's progress bar (first child of its
-// first child) and the words under it.
+// The sleep panel: a white veil over the camp's view and, on a plate of its own in the middle of the
+// screen (clear of the strip above and the banners below, which show through the veil), the night's
+// progress bar (the first child of the panel's first child) and the words.
 void BuildSleepPanel(UIManager& ui) {
   GameObject* panel = ui.CampSleepPanel.get();
   if (!panel) return;
   if (auto* veil = panel->GetComponent<eng::Image>()) veil->color = {1.f, 1.f, 1.f, 128.f / 255.f};
-  GameObject& frame = ui::Element(*panel, "SleepProgress", {0.f, 140.f}, {720.f, 44.f}, ui::kBottom);
-  ui::AddImage(frame, {0.05f, 0.07f, 0.16f, 0.85f}, "rounded");
-  GameObject& fill = ui::Stretched(frame, "Fill");
-  eng::Image& bar = ui::AddImage(fill, {0.98f, 0.78f, 0.32f, 1.f}, "rounded");
+  GameObject& plate = ui::Element(*panel, "SleepPlate", {0.f, 0.f}, {760.f, 190.f});
+  ui::AddImage(plate, {0.05f, 0.07f, 0.16f, 0.92f}, "rounded");
+  // The bar's empty part is the plate showing through.
+  GameObject& progress = ui::Element(plate, "SleepProgress", {0.f, -40.f}, {640.f, 40.f});
+  eng::Image& bar = ui::AddImage(progress, {0.98f, 0.78f, 0.32f, 1.f}, "rounded");
   bar.filled = true;
   bar.fillAmount = 0.f;
-  eng::Text& words = ui::Label(*panel, "Sleeping", "Sleeping until morning...", {0.f, 220.f}, {900.f, 70.f},
-                               ui::kBottom, 44.f);
-  words.color = {0.05f, 0.07f, 0.16f, 1.f};
+  ui::Label(plate, "Sleeping", "Sleeping until morning...", {0.f, 40.f}, {700.f, 70.f}, ui::kCenter, 44.f);
 }
 
 // The throw button: with empty hands (no weapon out) and something held, each held item is put down.
@@ -133,10 +138,11 @@ void WireThrowButton(UIManager& ui) {
   });
 }
 
-// Trigger boxes the car's "Camping" collider touches.
+// Trigger boxes the car's "Camping" collider touches, on the camping layer.
 template <class Zone>
 void CampingZone(GameObject& parent, const char* name, glm::vec3 at, glm::vec3 size) {
   GameObject& zone = Child(parent, name, at);
+  zone.layer = kCampingLayer;
   zone.AddComponent<eng::BoxCollider>(size).SetIsTrigger(true);
   zone.AddComponent<Zone>();
 }
@@ -144,9 +150,15 @@ void CampingZone(GameObject& parent, const char* name, glm::vec3 at, glm::vec3 s
 // The stretch of road by the gas station: entered just before it, left just after it.
 void BuildCampingStretch(GameplayScene& s) {
   if (s.playerCar) {
+    // Small and on a layer that meets only the zones: the car carries it every physics step.
     GameObject& camping = Child(s.playerCar->gameObject(), "CampingCollider");
     camping.tag = "Camping";
-    camping.AddComponent<eng::BoxCollider>(glm::vec3(1.8f, 0.9f, 4.2f)).SetIsTrigger(true);
+    camping.layer = kCampingLayer;
+    camping.AddComponent<eng::BoxCollider>(glm::vec3(0.3f)).SetIsTrigger(true);
+    eng::PhysicsWorld& physics = eng::PhysicsWorld::Of(*s.root->engine());
+    for (int layer = 0; layer < 32; ++layer) {
+      if (layer != kCampingLayer) physics.IgnoreLayerCollision(kCampingLayer, layer);
+    }
   }
   GameObject* chunk = s.road.chunkTemplates[0];
   GameObject* patch = chunk ? chunk->FindChild("Patch_0") : nullptr;

@@ -19,6 +19,10 @@
 #include "survival/CampPickable.h"
 #include "survival/Pickable.h"
 #include "survival/PickupObjectBehaviour.h"
+#include "survival/TriggerForCamping.h"
+#include "tutorial/InstructionManager.h"
+#include "survival/TriggerForCampingExit.h"
+#include "platform/physics/Collider.h"
 #include "world/RoadGenerator.h"
 
 namespace {
@@ -136,6 +140,23 @@ TEST_F(Camp, ThePitchedTentSleepsTheNightAwayOnceAndCompletesTheCampQuest) {
   EXPECT_GT(Prefs::Get(PrefKeys::totalCash), cashBefore) << "the camp quest paid nothing";
   EXPECT_EQ(Prefs::Get(PrefKeys::NightCount), 1) << "one night slept, but counted as more";
   EXPECT_FALSE(placed) << "the tent did not fold away after the night";
+}
+
+TEST_F(Camp, TheFirstNightInTheCampEndsTheLessons) {
+  Prefs::Set(PrefKeys::Quest_Tutorial4, 0);
+  Prefs::Set(PrefKeys::FirstTime, 1);
+  Q().ManuallyStartedQuest = true;
+  CampPickable* tent = PutDownTent();
+  ASSERT_NE(tent, nullptr);
+  Run(2.5);
+  EXPECT_EQ(Prefs::Get(PrefKeys::Camp_Build), 1) << "the lesson's first camp built was not marked";
+  Use(*tent);
+  Run(5.5);
+  EXPECT_EQ(Prefs::Get(PrefKeys::Quest_Tutorial4), 1);
+  EXPECT_EQ(Prefs::Get(PrefKeys::FirstTime), 0);
+  EXPECT_EQ(Prefs::Get(PrefKeys::Slept_In_Camp), 1);
+  EXPECT_FALSE(Q().ManuallyStartedQuest);
+  EXPECT_EQ(InstructionManager::Instance()->curIndex, 0);
 }
 
 TEST_F(Camp, WakingCompletesTheCampQuestWhenItWasOnlyOffered) {
@@ -256,6 +277,47 @@ TEST_F(Camp, ThrownThingsLieInThePlayersChunkAndGoWithIt) {
     Road().CheckCurrentChunk(1);
     Frame();
     EXPECT_FALSE(item) << "still there after its chunk was rebuilt ahead";
+  }
+}
+
+TEST_F(Camp, TheCampingStretchHoldsBackTheCampQuestAndTheHungerOffer) {
+  struct Case {
+    const char* what;
+    int quest3, gasStation, hunt;
+    const char* tag;
+    bool questForCamp, hunting, hungryInside, startedInside, hungryAfter;
+  };
+  // Before each case: Hungry set, no quest started.
+  const Case cases[] = {
+      {"after the lessons", 1, 1, 1, "Camping", true, true, true, false, true},
+      {"during the hunt lesson", 0, 1, 0, "Camping", false, true, false, true, true},
+      {"before the gas-station lesson", 1, 0, 0, "Camping", true, false, true, false, true},
+      {"something else passing", 1, 1, 0, "Player", false, false, true, false, true},
+  };
+  eng::GameObject& enter = *engine().Find("CampingZone");
+  eng::GameObject& exit = *engine().Find("CampingZoneExit");
+  eng::GameObject& car = *Cars().playerCar->gameObject().FindChild("CampingCollider");
+  eng::Collider& touch = *car.GetComponent<eng::Collider>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Prefs::Set(PrefKeys::Quest_Tutorial3, c.quest3);
+    Prefs::Set(PrefKeys::Gas_StationTutorial, c.gasStation);
+    Prefs::Set(PrefKeys::Hunt_Tutorial, c.hunt);
+    const std::string tag = car.tag;
+    car.tag = c.tag;
+    Q().QuestForCamp = Q().hunting = Q().isQuestStarted = false;
+    Q().Hungry = true;
+    enter.GetComponent<TriggerForCamping>()->OnTriggerEnter(touch);
+    EXPECT_EQ(Q().QuestForCamp, c.questForCamp);
+    EXPECT_EQ(Q().hunting, c.hunting);
+    EXPECT_EQ(Q().Hungry, c.hungryInside);
+    EXPECT_EQ(Q().isQuestStarted, c.startedInside);
+    exit.GetComponent<TriggerForCampingExit>()->OnTriggerExit(touch);
+    EXPECT_FALSE(Q().QuestForCamp);
+    EXPECT_FALSE(Q().hunting);
+    EXPECT_EQ(Q().Hungry, c.hungryAfter);
+    EXPECT_FALSE(Q().isQuestStarted);
+    car.tag = tag;
   }
 }
 
