@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,83 @@ TEST_F(AtomicFileTest, LeftoverTemporariesOfAKilledWriteAreRemovedAndNothingElse
   expected.push_back("Game.sav.tmp-5-6");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(FilesIn(dir_), expected);
+}
+
+// Holds the background writer inside its first write's Create step until the test lets it go, so
+// the test knows exactly which submissions arrive while the disk is busy.
+struct Gate {
+  std::mutex m;
+  std::condition_variable cv;
+  bool entered = false;
+  bool open = false;
+};
+Gate* g_gate = nullptr;
+int WaitAtTheGate(eng::AtomicFileStep step) {
+  if (step != eng::AtomicFileStep::Create || g_gate == nullptr) return 0;
+  std::unique_lock<std::mutex> lock(g_gate->m);
+  g_gate->entered = true;
+  g_gate->cv.notify_all();
+  g_gate->cv.wait(lock, [] { return g_gate->open; });
+  return 0;
+}
+
+TEST_F(AtomicFileTest, BackgroundWritesCoalesceToTheNewestContent) {
+  const fs::path target = dir_ / "slot.sav";
+  Gate gate;
+  g_gate = &gate;
+  eng::SetAtomicFileFaultForTesting(&WaitAtTheGate);
+  eng::AtomicFileWriter writer;
+  writer.Submit(target, Pattern(100, 1));
+  {
+    std::unique_lock<std::mutex> lock(gate.m);
+    gate.cv.wait(lock, [&] { return gate.entered; });
+  }
+  // The first write is under way; these pile up behind it and only the last one is written.
+  for (unsigned seed = 2; seed <= 5; ++seed) writer.Submit(target, Pattern(100 + seed, seed));
+  {
+    std::lock_guard<std::mutex> lock(gate.m);
+    gate.open = true;
+  }
+  gate.cv.notify_all();
+  EXPECT_TRUE(writer.Flush(target));
+  eng::SetAtomicFileFaultForTesting(nullptr);
+  g_gate = nullptr;
+  EXPECT_EQ(writer.writesDone(), 2u);
+  EXPECT_EQ(eng::ReadFileBytes(target).value(), Pattern(105, 5));
+  EXPECT_EQ(FilesIn(dir_), std::vector<std::string>{"slot.sav"});
+}
+
+TEST_F(AtomicFileTest, BackgroundWriteFailureIsReportedOnceByFlush) {
+  const fs::path target = dir_ / "slot.sav";
+  const auto old = Pattern(64, 9);
+  ASSERT_TRUE(eng::WriteFileAtomic(target, old));
+  eng::AtomicFileWriter writer;
+  g_injected = {eng::AtomicFileStep::Sync, EIO};
+  eng::SetAtomicFileFaultForTesting(&FailTheChosenStep);
+  eng::LogCapture logs;
+  writer.Submit(target, Pattern(64, 10));
+  std::string error;
+  EXPECT_FALSE(writer.Flush(target, &error));
+  eng::SetAtomicFileFaultForTesting(nullptr);
+  EXPECT_NE(error.find("syncing failed"), std::string::npos) << error;
+  EXPECT_TRUE(logs.contains(eng::LogLevel::Error, "syncing failed"));
+  EXPECT_EQ(eng::ReadFileBytes(target).value(), old);
+  EXPECT_TRUE(writer.Flush(target)) << "a failure is reported once";
+
+  writer.Submit(target, Pattern(64, 11));
+  EXPECT_TRUE(writer.Flush(target));
+  EXPECT_EQ(eng::ReadFileBytes(target).value(), Pattern(64, 11));
+}
+
+TEST_F(AtomicFileTest, BackgroundWriterWritesWhatIsQueuedBeforeItStops) {
+  const fs::path a = dir_ / "a.sav", b = dir_ / "b.sav";
+  {
+    eng::AtomicFileWriter writer;
+    writer.Submit(a, Pattern(3000, 1));
+    writer.Submit(b, Pattern(5000, 2));
+  }
+  EXPECT_EQ(eng::ReadFileBytes(a).value(), Pattern(3000, 1));
+  EXPECT_EQ(eng::ReadFileBytes(b).value(), Pattern(5000, 2));
 }
 
 }  // namespace

@@ -115,6 +115,8 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o, Engine& e) : owner(o), engin
   // Likewise the pairs that end when a collider is switched off (a trigger the car is inside).
   constexpr std::size_t kExitRoom = 64;
   for (auto* exits : {&exitQueue, &exitScratch, &deferredExits, &exitBatch}) exits->reserve(kExitRoom);
+  // A collider pair's points fit one manifold; the first collision of a run then allocates nothing.
+  collision.contacts.reserve(PairCandidate::kMaxPoints);
 }
 
 PhysicsWorldImpl::~PhysicsWorldImpl() {
