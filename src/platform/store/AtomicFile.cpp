@@ -199,7 +199,7 @@ void SetAtomicFileFaultForTesting(AtomicFileFault fault) { g_fault.store(fault, 
 AtomicFileWriter& AtomicFileWriter::Shared() {
   // Never destroyed: its thread must not outlive the logging it reports through during static
   // teardown. Owners of files flush them when they go (the save manager in its OnDestroy).
-  static AtomicFileWriter* writer = new AtomicFileWriter();
+  static AtomicFileWriter* writer = new AtomicFileWriter(/*background=*/false);
   return *writer;
 }
 
@@ -212,10 +212,39 @@ AtomicFileWriter::~AtomicFileWriter() {
   if (thread_.joinable()) thread_.join();
 }
 
+void AtomicFileWriter::SetBackground(bool background) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  background_ = background;
+}
+
+bool AtomicFileWriter::background() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return background_;
+}
+
+void AtomicFileWriter::Finished(const std::string& key, bool ok, std::string error) {
+  Entry& e = entries_[key];
+  e.writing = false;
+  e.failed = !ok;
+  e.error = ok ? std::string() : std::move(error);
+  ++writes_;
+  done_.notify_all();
+}
+
 void AtomicFileWriter::Submit(const fs::path& path, std::vector<std::uint8_t> bytes) {
+  const std::string key = path.string();
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const std::string key = path.string();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!background_) {
+      done_.wait(lock, [&] { return !Busy(key); });  // an older queued write must not land after this one
+      entries_[key].writing = true;
+      lock.unlock();
+      std::string error;
+      const bool ok = WriteFileAtomic(path, bytes, &error);  // logs its own failure
+      lock.lock();
+      Finished(key, ok, std::move(error));
+      return;
+    }
     Entry& e = entries_[key];
     if (!e.hasPending) order_.push_back(key);
     e.pending = std::move(bytes);
@@ -240,6 +269,16 @@ bool AtomicFileWriter::Flush(const fs::path& path, std::string* error) {
   if (error != nullptr) *error = std::move(it->second.error);
   it->second.error.clear();
   return false;
+}
+
+bool AtomicFileWriter::TakeFailure(const fs::path& path, std::string* error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = entries_.find(path.string());
+  if (it == entries_.end() || !it->second.failed) return false;
+  it->second.failed = false;
+  if (error != nullptr) *error = std::move(it->second.error);
+  it->second.error.clear();
+  return true;
 }
 
 void AtomicFileWriter::FlushAll() {
@@ -270,12 +309,7 @@ void AtomicFileWriter::Run() {
     std::string error;
     const bool ok = WriteFileAtomic(key, bytes, &error);  // logs its own failure
     lock.lock();
-    Entry& after = entries_[key];  // the map may have grown meanwhile
-    after.writing = false;
-    after.failed = !ok;
-    after.error = ok ? std::string() : std::move(error);
-    ++writes_;
-    done_.notify_all();
+    Finished(key, ok, std::move(error));
   }
 }
 
