@@ -9,23 +9,28 @@
 
 namespace bench {
 inline std::atomic<std::uint64_t> gHeapAllocations{0};
+// Called on every counted allocation when set: a bench hunting an allocation prints a backtrace here.
+inline void (*gOnAllocation)(std::size_t size) = nullptr;
 
 // Allocations through operator new since the program started.
 inline std::uint64_t HeapAllocations() { return gHeapAllocations.load(std::memory_order_relaxed); }
 
 inline void* CountedNew(std::size_t size) {
   gHeapAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (gOnAllocation) gOnAllocation(size);
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
 inline void* CountedNewAligned(std::size_t size, std::align_val_t al) {
   gHeapAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (gOnAllocation) gOnAllocation(size);
   const std::size_t a = static_cast<std::size_t>(al);
   if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
   throw std::bad_alloc();
 }
 inline void* CountedNewNoThrow(std::size_t size) noexcept {
   gHeapAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (gOnAllocation) gOnAllocation(size);
   return std::malloc(size ? size : 1);
 }
 }  // namespace bench

@@ -17,6 +17,7 @@
 #include "foundation/Prefs.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Engine.h"
+#include "platform/store/AtomicFile.h"
 #include "scenario/GameHost.h"
 #include "DrivingRig.h"
 #include "HeapCounter.h"
@@ -58,22 +59,39 @@ class Rig {
 };
 
 // One coolant can bought from the store: the cash test, the charge, the hand item and the save file
-// written to disk (encrypted, flushed and renamed over the last one).
+// sealed (encrypted) and written: arguments disk (0: /dev/shm, 1: the data folder's disk) and
+// background (0: written before the purchase returns, flushed and renamed over the last one;
+// 1: handed to the background writer, as the game in its window does, which writes it off the frame).
 void BM_PurchaseWithSave(benchmark::State& state) {
   Rig rig(state.range(0) == 1);
   if (!rig.ok()) {
     state.SkipWithError("the gameplay scene has no shop");
     return;
   }
+  eng::AtomicFileWriter& writer = eng::AtomicFileWriter::Shared();
+  const bool wasBackground = writer.background();
+  writer.SetBackground(state.range(1) == 1);
+  const std::uint64_t writesBefore = writer.writesDone();
   for (auto _ : state) {
     state.PauseTiming();
     Prefs::Set(PrefKeys::totalCash, 1000);
-    rig.Frame();  // lets the purchase's routines and delayed calls run between purchases
+    rig.Frame();        // lets the purchase's routines and delayed calls run between purchases
+    writer.FlushAll();  // the last purchase's save is on disk, as it is long before the next tap
     state.ResumeTiming();
     ShopManager::Instance()->BuyMaintenanceItem(0);
   }
+  writer.FlushAll();
+  state.counters["saves_written"] = static_cast<double>(writer.writesDone() - writesBefore);
+  writer.SetBackground(wasBackground);
 }
-BENCHMARK(BM_PurchaseWithSave)->ArgName("disk")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(5);
+BENCHMARK(BM_PurchaseWithSave)
+    ->ArgNames({"disk", "background"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300)
+    ->Repetitions(5);
 
 // Heap allocations of a frame in which both counters count (one unit a frame), on foot.
 void BM_CountingFrameAllocations(benchmark::State& state) {

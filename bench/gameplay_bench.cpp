@@ -9,11 +9,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include <execinfo.h>
 #include <unistd.h>
 
 #include "scenario/GameHost.h"
@@ -48,6 +50,30 @@ std::uint64_t ResidentBytes() {
   std::uint64_t size = 0, resident = 0;
   if (!(statm >> size >> resident)) return 0;
   return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// TRAILMOOR_TRACE_ALLOCS=1 prints a backtrace of every allocation in a steady frame to stderr
+// (symbolise with addr2line), to find what a frame allocates.
+bool TracingAllocations() {
+  static const bool on = [] {
+    const char* v = std::getenv("TRAILMOOR_TRACE_ALLOCS");
+    return v && *v && *v != '0';
+  }();
+  return on;
+}
+std::uint64_t gTracedFrame = 0;
+void PrintBacktrace(std::size_t size) {
+  static thread_local bool inside = false;
+  if (inside) return;
+  inside = true;
+  void* frames[40];
+  const int n = ::backtrace(frames, 40);
+  char line[64];
+  const int len = std::snprintf(line, sizeof line, "--- allocation of %zu bytes in frame %llu\n", size,
+                                static_cast<unsigned long long>(gTracedFrame));
+  if (len > 0) (void)!::write(2, line, static_cast<std::size_t>(len));
+  ::backtrace_symbols_fd(frames, n, 2);
+  inside = false;
 }
 
 // Simulated seconds per wall second of the driving scene, and the cost of one 60 fps frame.
@@ -91,14 +117,29 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     camera->SetCameraMode(eng::VehicleCameraMode::FPS);
   }
   for (int i = 0; i < 600; ++i) rig.Drive();
+  if (TracingAllocations()) {
+    void* warm[4];
+    ::backtrace(warm, 4);  // loads the unwinder before the hook runs
+  }
   std::uint64_t allocs = 0, heap = 0, frames = 0, worst = 0;
   for (auto _ : state) {
     const int chunk = rig.road().chunkId;
     const std::uint64_t a = Allocations();
     const std::uint64_t h = bench::HeapAllocations();
+    if (TracingAllocations()) {
+      ++gTracedFrame;
+      bench::gOnAllocation = &PrintBacktrace;
+      eng::PhysicsWorld::SetBulletAllocationHook(&PrintBacktrace);
+    }
     rig.Drive();
+    bench::gOnAllocation = nullptr;
+    eng::PhysicsWorld::SetBulletAllocationHook(nullptr);
     const std::uint64_t n = Allocations() - a;
-    if (rig.road().chunkId != chunk) continue;
+    if (rig.road().chunkId != chunk) {
+      if (TracingAllocations()) std::fprintf(stderr, "--- frame %llu crossed a chunk: not steady\n",
+                                           static_cast<unsigned long long>(gTracedFrame));
+      continue;
+    }
     allocs += n;
     heap += bench::HeapAllocations() - h;
     worst = std::max(worst, n);
@@ -164,6 +205,50 @@ void BM_LiftFrameAllocations(benchmark::State& state) {
   state.counters["kmh"] = rig.car().speed;
 }
 BENCHMARK(BM_LiftFrameAllocations)->Arg(0)->Arg(1)->Iterations(3000);
+
+// A long drive (about eight minutes of game time): what a steady frame allocates once every pool
+// and buffer has met the road's whole content (traffic, animals, stops, collisions with traffic),
+// counted over the drive after its first minute.
+void BM_LongDriveAllocations(benchmark::State& state) {
+  for (auto _ : state) {
+    DrivingRig rig;
+    if (!rig.ok()) {
+      state.SkipWithError("the gameplay scene has no player car");
+      return;
+    }
+    for (int i = 0; i < 3600; ++i) rig.Drive();
+    std::uint64_t allocs = 0, heap = 0, frames = 0, allocating = 0;
+    for (int i = 0; i < 25000; ++i) {
+      const int chunk = rig.road().chunkId;
+      const std::uint64_t a = Allocations();
+      const std::uint64_t h = bench::HeapAllocations();
+      if (TracingAllocations()) {
+        ++gTracedFrame;
+        bench::gOnAllocation = &PrintBacktrace;
+        eng::PhysicsWorld::SetBulletAllocationHook(&PrintBacktrace);
+      }
+      rig.Drive();
+      bench::gOnAllocation = nullptr;
+      eng::PhysicsWorld::SetBulletAllocationHook(nullptr);
+      if (rig.road().chunkId != chunk) {
+        if (TracingAllocations()) std::fprintf(stderr, "--- frame %llu crossed a chunk: not steady\n",
+                                               static_cast<unsigned long long>(gTracedFrame));
+        continue;
+      }
+      const std::uint64_t n = Allocations() - a;
+      allocs += n;
+      heap += bench::HeapAllocations() - h;
+      allocating += n > 0 ? 1 : 0;
+      ++frames;
+    }
+    state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+    state.counters["heap/frame"] = static_cast<double>(heap) / static_cast<double>(frames);
+    state.counters["allocating_frames"] = static_cast<double>(allocating);
+    state.counters["steady_frames"] = static_cast<double>(frames);
+    state.counters["km"] = rig.car().transform().position().x / 1000.0;
+  }
+}
+BENCHMARK(BM_LongDriveAllocations)->Unit(benchmark::kSecond)->Iterations(1);
 
 // One chunk crossing driven through: the car reaches the next chunk's trigger, the road recycles,
 // the patches are entered.

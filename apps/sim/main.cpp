@@ -29,6 +29,7 @@
 #include "scenario/SaveCheck.h"
 #include "scenario/Script.h"
 #include "scenario/StateHash.h"
+#include "platform/store/AtomicFile.h"
 
 namespace {
 
@@ -187,6 +188,8 @@ int main(int argc, char** argv) {
   }
 
   if (o.demo) {
+    // The demo trip saves as the game in its window does: off the frame (the crash-loop bench kills it).
+    eng::AtomicFileWriter::Shared().SetBackground(true);
     std::signal(SIGINT, OnInterrupt);
     scenario::DemoOptions demo;
     demo.fps = o.fps;

@@ -39,6 +39,7 @@
 #include "scenario/Runner.h"
 #include "scenario/Script.h"
 #include "scenes/GameScenes.h"
+#include "platform/store/AtomicFile.h"
 
 namespace {
 
@@ -304,6 +305,8 @@ int main(int argc, char** argv) {
   Options o;
   o.desktop.processStart = std::chrono::steady_clock::now();
   if (auto code = ParseOptions(argc, argv, o)) return *code;
+  // Saves are written off the frame; the save manager waits for the last one when the scene goes.
+  eng::AtomicFileWriter::Shared().SetBackground(true);
 
   scenario::Script script;
   std::vector<ScreenshotLine> shots;

@@ -29,6 +29,12 @@ class TriggerCounter : public Component {
   void OnTriggerEnter(Collider& other) override { entered.push_back(other.gameObject().name); }
 };
 
+class CollisionCounter : public Component {
+ public:
+  int enters = 0;
+  void OnCollisionEnter(const Collision&) override { ++enters; }
+};
+
 class PhysicsBodies : public ::testing::Test {
  protected:
   Engine e;
@@ -288,6 +294,40 @@ TEST_F(PhysicsBodies, ChildCollidersFormOneBodyWithAVolumeWeightedCentre) {
   left.transform().SetLocalPosition({-1, 2, 0});
   Steps(1);
   EXPECT_NEAR(left.GetComponent<BoxCollider>()->bounds().center().y, cart.transform().position().y + 2.f, 0.01f);
+}
+
+// A body of many child colliders (a car with its panels) keeps one pointer per child for every pair
+// it makes; those blocks are over 512 bytes. Meeting the same kind of objects again must reuse the
+// blocks the last meetings gave back instead of asking the system for new ones.
+TEST_F(PhysicsBodies, ManyChildBodyMeetingStaticsAgainTakesNoNewMemory) {
+  constexpr int kChildren = 64;
+  constexpr int kBlocks = 4;
+  for (int i = 0; i < kBlocks; ++i) {
+    GameObject& block = e.CreateObject("block" + std::to_string(i));
+    block.transform().SetPosition({10.f * static_cast<float>(i), 0.f, 0.f});
+    block.AddComponent<BoxCollider>(glm::vec3(2.f));
+  }
+  GameObject& car = Body("car", {-20, 0, 0});
+  car.GetComponent<Rigidbody>()->useGravity = false;
+  auto& touches = car.AddComponent<CollisionCounter>();
+  for (int i = 0; i < kChildren; ++i) {
+    GameObject& panel = e.CreateObject("panel" + std::to_string(i), &car);
+    panel.transform().SetLocalPosition({0.05f * static_cast<float>(i % 8), 0.05f * static_cast<float>(i / 8), 0.f});
+    panel.AddComponent<BoxCollider>(glm::vec3(0.3f));
+  }
+  auto visitAll = [&] {
+    for (int i = 0; i < kBlocks; ++i) {
+      car.transform().SetPosition({10.f * static_cast<float>(i), 0.5f, 0.f});
+      Steps(2);
+      car.transform().SetPosition({10.f * static_cast<float>(i) + 5.f, 0.5f, 0.f});  // between blocks
+      Steps(2);
+    }
+  };
+  visitAll();
+  ASSERT_GE(touches.enters, kBlocks) << "the car must really meet every block";
+  const std::uint64_t before = PhysicsWorld::BulletAllocationCount();
+  for (int round = 0; round < 5; ++round) visitAll();
+  EXPECT_EQ(PhysicsWorld::BulletAllocationCount(), before);
 }
 
 TEST_F(PhysicsBodies, ColliderOnAChildReportsToTheBodyObjectToo) {

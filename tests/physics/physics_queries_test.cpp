@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/log/Log.h"
 #include "platform/physics/BoxCollider.h"
@@ -114,6 +115,34 @@ TEST_F(PhysicsQueries, HitsOnABodyNameTheChildColliderAndTheBody) {
   ASSERT_TRUE(world.Raycast({0, 5, 6}, {0, -1, 0}, 100.f, hit, 1u << 9));
   EXPECT_EQ(hit.gameObject, &roof);
   EXPECT_FALSE(world.Raycast({0, 5, 6}, {0, -1, 0}, 100.f, hit, ~(1u << 9) & ~1u));
+}
+
+// A body of many parts keeps them in a tree that rays walk in the body's own (turned, moved) frame:
+// each ray finds exactly the part under it, and a ray along the row finds every part in order.
+TEST_F(PhysicsQueries, RaysFindTheRightPartOfABodyOfManyParts) {
+  constexpr int kParts = 8;
+  GameObject& train = e.CreateObject("train");
+  train.transform().SetPositionAndRotation({3, 0, 5}, glm::angleAxis(glm::radians(90.f), glm::vec3(0, 1, 0)));
+  train.AddComponent<Rigidbody>().isKinematic = true;
+  std::vector<GameObject*> parts;
+  for (int i = 0; i < kParts; ++i) {
+    GameObject& part = e.CreateObject("part" + std::to_string(i), &train);
+    part.transform().SetLocalPosition({0, 0, 2.f * static_cast<float>(i)});  // along local +Z, world +X
+    part.AddComponent<BoxCollider>(glm::vec3(1.f));
+    parts.push_back(&part);
+  }
+  RaycastHit hit;
+  for (int i = 0; i < kParts; ++i) {
+    SCOPED_TRACE(i);
+    const float x = 3.f + 2.f * static_cast<float>(i);
+    ASSERT_TRUE(world.Raycast({x, 5, 5}, {0, -1, 0}, 10.f, hit));
+    EXPECT_EQ(hit.gameObject, parts[static_cast<std::size_t>(i)]);
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_FALSE(world.Raycast({x + 1.f, 5, 5}, {0, -1, 0}, 10.f, hit)) << "the gap after the part";
+  }
+  std::vector<RaycastHit> all;
+  ASSERT_EQ(world.RaycastAll({0, 0, 5}, {1, 0, 0}, 100.f, all), static_cast<std::size_t>(kParts));
+  for (int i = 0; i < kParts; ++i) EXPECT_EQ(all[static_cast<std::size_t>(i)].gameObject, parts[static_cast<std::size_t>(i)]);
 }
 
 TEST_F(PhysicsQueries, ShapesOfEveryKindAreHitWhereTheyAre) {

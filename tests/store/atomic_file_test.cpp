@@ -1,16 +1,24 @@
 // Atomic whole-file writes: new content all or nothing, old content safe on any failure.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
+#include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -211,6 +219,158 @@ TEST_F(AtomicFileTest, LeftoverTemporariesOfAKilledWriteAreRemovedAndNothingElse
   expected.push_back("Game.sav.tmp-5-6");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(FilesIn(dir_), expected);
+}
+
+// Holds the background writer inside its first write's Create step until the test lets it go, so
+// the test knows exactly which submissions arrive while the disk is busy.
+struct Gate {
+  std::mutex m;
+  std::condition_variable cv;
+  bool entered = false;
+  bool open = false;
+};
+Gate* g_gate = nullptr;
+int WaitAtTheGate(eng::AtomicFileStep step) {
+  if (step != eng::AtomicFileStep::Create || g_gate == nullptr) return 0;
+  std::unique_lock<std::mutex> lock(g_gate->m);
+  g_gate->entered = true;
+  g_gate->cv.notify_all();
+  g_gate->cv.wait(lock, [] { return g_gate->open; });
+  return 0;
+}
+
+TEST_F(AtomicFileTest, BackgroundWritesCoalesceToTheNewestContent) {
+  const fs::path target = dir_ / "slot.sav";
+  Gate gate;
+  g_gate = &gate;
+  eng::SetAtomicFileFaultForTesting(&WaitAtTheGate);
+  eng::AtomicFileWriter writer;
+  writer.Submit(target, Pattern(100, 1));
+  {
+    std::unique_lock<std::mutex> lock(gate.m);
+    gate.cv.wait(lock, [&] { return gate.entered; });
+  }
+  // The first write is under way; these pile up behind it and only the last one is written.
+  for (unsigned seed = 2; seed <= 5; ++seed) writer.Submit(target, Pattern(100 + seed, seed));
+  {
+    std::lock_guard<std::mutex> lock(gate.m);
+    gate.open = true;
+  }
+  gate.cv.notify_all();
+  EXPECT_TRUE(writer.Flush(target));
+  eng::SetAtomicFileFaultForTesting(nullptr);
+  g_gate = nullptr;
+  EXPECT_EQ(writer.writesDone(), 2u);
+  EXPECT_EQ(eng::ReadFileBytes(target).value(), Pattern(105, 5));
+  EXPECT_EQ(FilesIn(dir_), std::vector<std::string>{"slot.sav"});
+}
+
+TEST_F(AtomicFileTest, BackgroundWriteFailureIsReportedOnceByFlush) {
+  const fs::path target = dir_ / "slot.sav";
+  const auto old = Pattern(64, 9);
+  ASSERT_TRUE(eng::WriteFileAtomic(target, old));
+  eng::AtomicFileWriter writer;
+  g_injected = {eng::AtomicFileStep::Sync, EIO};
+  eng::SetAtomicFileFaultForTesting(&FailTheChosenStep);
+  eng::LogCapture logs;
+  writer.Submit(target, Pattern(64, 10));
+  std::string error;
+  EXPECT_FALSE(writer.Flush(target, &error));
+  eng::SetAtomicFileFaultForTesting(nullptr);
+  EXPECT_NE(error.find("syncing failed"), std::string::npos) << error;
+  EXPECT_TRUE(logs.contains(eng::LogLevel::Error, "syncing failed"));
+  EXPECT_EQ(eng::ReadFileBytes(target).value(), old);
+  EXPECT_TRUE(writer.Flush(target)) << "a failure is reported once";
+
+  writer.Submit(target, Pattern(64, 11));
+  EXPECT_TRUE(writer.Flush(target));
+  EXPECT_EQ(eng::ReadFileBytes(target).value(), Pattern(64, 11));
+}
+
+TEST_F(AtomicFileTest, BackgroundWriterWritesWhatIsQueuedBeforeItStops) {
+  const fs::path a = dir_ / "a.sav", b = dir_ / "b.sav";
+  {
+    eng::AtomicFileWriter writer;
+    writer.Submit(a, Pattern(3000, 1));
+    writer.Submit(b, Pattern(5000, 2));
+  }
+  EXPECT_EQ(eng::ReadFileBytes(a).value(), Pattern(3000, 1));
+  EXPECT_EQ(eng::ReadFileBytes(b).value(), Pattern(5000, 2));
+}
+
+// A save of the kill test: its number and the writer's clock in front, then bytes made from them.
+std::vector<std::uint8_t> Version(std::uint32_t n, std::uint32_t ms) {
+  std::vector<std::uint8_t> v(48 * 1024);
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<std::uint8_t>((i * 31 + n * 7) ^ (i >> 9));
+  for (int b = 0; b < 4; ++b) {
+    v[b] = static_cast<std::uint8_t>(n >> (8 * b));
+    v[4 + b] = static_cast<std::uint8_t>(ms >> (8 * b));
+  }
+  return v;
+}
+
+struct KillProgress {
+  std::atomic<int> started{0};
+  std::atomic<std::uint32_t> lastMs{0};  // clock of the newest submitted save
+};
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
+
+// Runs in the forked child: saves through a background writer as fast as a busy game would.
+[[noreturn]] void SubmitUntilKilled(const fs::path& target, KillProgress* progress) {
+  eng::log::SetEchoToStderr(false);
+  eng::AtomicFileWriter writer;
+  const auto start = std::chrono::steady_clock::now();
+  progress->started = 1;
+  for (std::uint32_t n = 1;; ++n) {
+    const auto ms = static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    writer.Submit(target, Version(n, ms));
+    progress->lastMs = ms;
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+}
+
+TEST_F(AtomicFileTest, KilledBackgroundWriterLeavesOneWholeRecentSave) {
+  void* mem = ::mmap(nullptr, sizeof(KillProgress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mem, MAP_FAILED);
+  auto* progress = new (mem) KillProgress{};
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> delayMs(30, 600);
+  for (int rep = 0; rep < 12; ++rep) {
+    SCOPED_TRACE("rep " + std::to_string(rep));
+    const fs::path target = dir_ / ("kill" + std::to_string(rep)) / "Game.sav";
+    fs::create_directories(target.parent_path());
+    progress->started = 0;
+    progress->lastMs = 0;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) SubmitUntilKilled(target, progress);
+    while (progress->started == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped by itself";
+    const std::uint32_t lastMs = progress->lastMs;
+
+    const auto bytes = eng::ReadFileBytes(target);
+    if (!bytes) {
+      EXPECT_LT(lastMs, 1000u) << "nothing was on disk after " << lastMs << " ms of saving";
+      continue;
+    }
+    ASSERT_GE(bytes->size(), 8u);
+    std::uint32_t n = 0, ms = 0;
+    for (int b = 0; b < 4; ++b) {
+      n |= static_cast<std::uint32_t>((*bytes)[b]) << (8 * b);
+      ms |= static_cast<std::uint32_t>((*bytes)[4 + b]) << (8 * b);
+    }
+    EXPECT_EQ(*bytes, Version(n, ms)) << "save " << n << " is not whole";
+    EXPECT_LE(ms, lastMs);
+    EXPECT_GE(ms + 1000u, lastMs) << "the file on disk is more than a second behind the game";
+  }
+  ::munmap(mem, sizeof(KillProgress));
 }
 
 }  // namespace

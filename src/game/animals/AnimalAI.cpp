@@ -21,25 +21,38 @@
 namespace {
 constexpr float kReached = 0.05f;
 constexpr int kAttackHint = 11;
+constexpr float kGroundReuse = 0.1f;  // metres
 }  // namespace
 
 void AnimalAI::Awake() { groundHits_.reserve(8); }
 
-// The height of the ground under `at`, leaving out the animal's own colliders.
-float AnimalAI::GroundHeight(const glm::vec3& at, float fallback) {
+// The height of the ground under `at`, leaving out the animal's own colliders. A walking animal
+// moves a couple of centimetres a frame, so the ground found within kGroundReuse of the last cast
+// is used again instead of casting every frame.
+float AnimalAI::GroundHeight(const glm::vec3& at, float fallback, bool reuse) {
+  if (reuse && groundKnown_) {
+    const glm::vec2 d(at.x - groundAt_.x, at.z - groundAt_.y);
+    if (glm::dot(d, d) <= kGroundReuse * kGroundReuse) return groundY_;
+  }
   eng::Engine* e = gameObject().engine();
   if (!e) return fallback;
   eng::PhysicsWorld::Of(*e).RaycastAll(at + glm::vec3(0.f, 3.f, 0.f), {0.f, -1.f, 0.f}, 8.f, groundHits_,
                                        static_cast<std::uint32_t>(groundMask));
   for (const eng::RaycastHit& h : groundHits_) {
     if (!h.gameObject || h.gameObject->GetComponentInParent<eng::Rigidbody>()) continue;
+    groundKnown_ = true;
+    groundAt_ = glm::vec2(at.x, at.z);
+    groundY_ = h.point.y;
     return h.point.y;
   }
+  groundKnown_ = false;
   return fallback;
 }
 
 void AnimalAI::OnEnable() {
   if (!_anim) _anim = gameObject().GetComponentInChildren<eng::Animator>(true);
+  animSet_ = nullptr;  // switched off and on: set the flags again
+  groundKnown_ = false;
   // Switched on again with its patch: a new walk point.
   if (waypoints && !_isDie) StartMoving();
 }
@@ -48,7 +61,7 @@ void AnimalAI::OnDisable() { state_ = State::Idle; }
 
 void AnimalAI::SnapToGround() {
   glm::vec3 p = transform().position();
-  p.y = GroundHeight(p, p.y);
+  p.y = GroundHeight(p, p.y, /*reuse=*/false);
   transform().SetPosition(p);
 }
 
@@ -91,6 +104,11 @@ eng::GameObject* AnimalAI::ChargeTarget() const {
 void AnimalAI::SetAnim(bool walking, bool running, bool attacking) {
   eng::Animator* a = _anim.get();
   if (!a) return;
+  // The same flags frame after frame: the animator already holds them (its parameters are found by name).
+  const int flags = (walking ? 1 : 0) | (running ? 2 : 0) | (attacking ? 4 : 0);
+  if (a == animSet_ && flags == animFlags_) return;
+  animSet_ = a;
+  animFlags_ = flags;
   a->SetBool("Walking", walking);
   a->SetBool("Running", running);
   a->SetBool("Attacking", attacking);
@@ -169,7 +187,7 @@ void AnimalAI::Step(float dt) {
   }
   const float stepLen = std::min(dist, _speed * dt);
   glm::vec3 next = pos + d / dist * stepLen;
-  next.y = GroundHeight(next, next.y);
+  next.y = GroundHeight(next, next.y, /*reuse=*/true);
   t.SetPosition(next);
   const glm::vec3 look(to.x, next.y, to.z);
   if (glm::distance(look, next) > 1e-4f) t.LookAt(look);

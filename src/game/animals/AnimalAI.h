@@ -55,8 +55,13 @@ class AnimalAI : public BasicCheractor, public ChunkAnimal {
   eng::GameObject* ChargeTarget() const;
   void SetAnim(bool walking, bool running, bool attacking);
   void Step(float dt);
-  float GroundHeight(const glm::vec3& at, float fallback);
+  float GroundHeight(const glm::vec3& at, float fallback, bool reuse);
   std::vector<eng::RaycastHit> groundHits_;
+  bool groundKnown_ = false;
+  glm::vec2 groundAt_{0.f};  // x, z of the last ground cast
+  float groundY_ = 0.f;
+  const eng::Animator* animSet_ = nullptr;  // the animator the flags below were last set on
+  int animFlags_ = -1;
   State state_ = State::Idle;
   double waitUntil_ = 0.0;
   bool isKillWithGun = false;

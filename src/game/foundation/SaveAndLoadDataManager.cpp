@@ -107,43 +107,54 @@ bool SaveAndLoadDataManager::SetKeyText(std::string text) {
   return hasKey_;
 }
 
+std::optional<std::filesystem::path> SaveAndLoadDataManager::SealSave(const std::string& _fileName,
+                                                                     std::vector<std::uint8_t>& file) const {
+  const eng::DataFolder* folder = FolderOf(*this, "SaveData");
+  if (!folder) return std::nullopt;
+  const std::string fileName = FileNameOf(_fileName);
+  auto path = folder->path(fileName);
+  if (!path) return std::nullopt;
+  if (!hasKey_) {
+    eng::log::Error("SaveAndLoadDataManager: no valid key; '" + fileName + "' was not written");
+    return std::nullopt;
+  }
+  // A save next to settings that are not kept would not match them when the player comes back.
+  if (const eng::SettingsStore& store = Prefs::Store(); !store.saving()) {
+    eng::log::Error("SaveAndLoadDataManager: progress cannot be saved (" + store.unavailableReason() + "); '" +
+                    fileName + "' was not written");
+    return std::nullopt;
+  }
+
+  // Without the managers the record would hold empty lists and wipe the player's save.
+  if (!ShopManager::Instance() || !QuestsManager::Instance()) {
+    eng::log::Error("SaveAndLoadDataManager: the scene has no ShopManager or QuestsManager; '" + fileName +
+                    "' was not written");
+    return std::nullopt;
+  }
+  SaveableData data;
+  FillDataForSave(data);
+  const std::string json = SaveableDataToJson(data);
+  file = eng::crypto::RandomBytes(kIvSize);
+  if (file.size() != kIvSize) return std::nullopt;  // logged by the random source
+  const auto plain = std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size());
+  const Bytes cipher = Aes128Cbc::Encrypt(savedKey, Block(file.data(), kIvSize), plain);
+  if (cipher.empty()) return std::nullopt;  // logged by the cipher
+  file.insert(file.end(), cipher.begin(), cipher.end());
+  return path;
+}
+
 bool SaveAndLoadDataManager::SaveData(const std::string& _fileName) {
   try {
-    const eng::DataFolder* folder = FolderOf(*this, "SaveData");
-    if (!folder) return false;
-    const std::string fileName = FileNameOf(_fileName);
-    const auto path = folder->path(fileName);
+    Bytes file;
+    const auto path = SealSave(_fileName, file);
     if (!path) return false;
-    if (!hasKey_) {
-      eng::log::Error("SaveAndLoadDataManager: no valid key; '" + fileName + "' was not written");
-      return false;
-    }
-    // A save next to settings that are not kept would not match them when the player comes back.
-    if (const eng::SettingsStore& store = Prefs::Store(); !store.saving()) {
-      eng::log::Error("SaveAndLoadDataManager: progress cannot be saved (" + store.unavailableReason() + "); '" +
-                      fileName + "' was not written");
-      return false;
-    }
-
-    // Without the managers the record would hold empty lists and wipe the player's save.
-    if (!ShopManager::Instance() || !QuestsManager::Instance()) {
-      eng::log::Error("SaveAndLoadDataManager: the scene has no ShopManager or QuestsManager; '" + fileName +
-                      "' was not written");
-      return false;
-    }
-    SaveableData data;
-    FillDataForSave(data);
-    const std::string json = SaveableDataToJson(data);
-    Bytes file = eng::crypto::RandomBytes(kIvSize);
-    if (file.size() != kIvSize) return false;  // logged by the random source
-    const auto plain = std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size());
-    const Bytes cipher = Aes128Cbc::Encrypt(savedKey, Block(file.data(), kIvSize), plain);
-    if (cipher.empty()) return false;  // logged by the cipher
-    file.insert(file.end(), cipher.begin(), cipher.end());
-
+    // Through the shared writer, behind any background save of the same file, so the newest
+    // record is the one that stays.
+    eng::AtomicFileWriter& writer = eng::AtomicFileWriter::Shared();
+    writer.Submit(*path, std::move(file));
     std::string error;
-    if (!eng::WriteFileAtomic(*path, file, &error)) {
-      eng::log::Error("SaveAndLoadDataManager: '" + fileName + "' was not saved; the previous save is kept");
+    if (!writer.Flush(*path, &error)) {
+      eng::log::Error("SaveAndLoadDataManager: '" + FileNameOf(_fileName) + "' was not saved; the previous save is kept");
       return false;
     }
     return true;
@@ -153,8 +164,50 @@ bool SaveAndLoadDataManager::SaveData(const std::string& _fileName) {
   }
 }
 
+bool SaveAndLoadDataManager::SaveDataInBackground(const std::string& _fileName) {
+  try {
+    Bytes file;
+    const auto path = SealSave(_fileName, file);
+    if (!path) return false;
+    eng::AtomicFileWriter& writer = eng::AtomicFileWriter::Shared();
+    // A write of this file that failed since the last look is reported now, without waiting for
+    // one in progress; the new record replaces it either way (the writer logged the reason).
+    if (std::string error; writer.TakeFailure(*path, &error)) {
+      eng::log::Error("SaveAndLoadDataManager: an earlier save of '" + FileNameOf(_fileName) +
+                      "' was not written; this one replaces it");
+    }
+    writer.Submit(*path, std::move(file));
+    // A writer working inline has written already, and its answer is known now.
+    if (!writer.background() && writer.TakeFailure(*path)) {
+      eng::log::Error("SaveAndLoadDataManager: '" + FileNameOf(_fileName) + "' was not saved; the previous save is kept");
+      return false;
+    }
+    return true;
+  } catch (const std::exception& e) {
+    eng::log::Error(std::string("SaveAndLoadDataManager.SaveDataInBackground failed: ") + e.what());
+    return false;
+  }
+}
+
+void SaveAndLoadDataManager::FinishPendingSave(const std::string& _fileName) const {
+  const eng::DataFolder* folder = FolderOf(*this, "FinishPendingSave");
+  if (!folder) return;
+  if (const auto path = folder->path(FileNameOf(_fileName))) {
+    if (std::string error; !eng::AtomicFileWriter::Shared().Flush(*path, &error)) {
+      eng::log::Error("SaveAndLoadDataManager: the last save of '" + FileNameOf(_fileName) +
+                      "' was not written; the previous save is kept");
+    }
+  }
+}
+
+void SaveAndLoadDataManager::OnDestroy() {
+  // The scene is going (a scene load or the exit): what the last frames saved reaches the disk first.
+  eng::AtomicFileWriter::Shared().FlushAll();
+}
+
 bool SaveAndLoadDataManager::LoadData(const std::string& _fileName) {
   try {
+    FinishPendingSave(_fileName);  // reads what the last save wrote, not the one before it
     const eng::DataFolder* folder = FolderOf(*this, "LoadData");
     if (!folder) return false;
     const std::string fileName = FileNameOf(_fileName);
@@ -208,6 +261,7 @@ bool SaveAndLoadDataManager::LoadData(const std::string& _fileName) {
 }
 
 bool SaveAndLoadDataManager::DeleteData(const std::string& _filename) {
+  FinishPendingSave(_filename);  // or a queued save would bring the file back after the delete
   const eng::DataFolder* folder = FolderOf(*this, "DeleteData");
   if (!folder) return false;
   const std::string fileName = FileNameOf(_filename);
@@ -220,6 +274,7 @@ bool SaveAndLoadDataManager::DeleteData(const std::string& _filename) {
 }
 
 void SaveAndLoadDataManager::RemoveLeftoverTempFiles(const std::string& _fileName) {
+  FinishPendingSave(_fileName);  // a write in progress has a temporary file of its own
   const eng::DataFolder* folder = FolderOf(*this, "RemoveLeftoverTempFiles");
   if (!folder) return;
   if (const auto path = folder->path(FileNameOf(_fileName))) eng::RemoveLeftoverTempFiles(*path);

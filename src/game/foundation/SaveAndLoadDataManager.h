@@ -15,8 +15,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/SaveableData.h"
 #include "foundation/Singleton.h"
@@ -35,12 +38,20 @@ class SaveAndLoadDataManager : public Singleton<SaveAndLoadDataManager> {
   std::array<std::uint8_t, 16> savedKey{};
 
   void Awake() override;
+  void OnDestroy() override;
   // Takes a new key text; false (logged) when it is not 16 bytes, which leaves saving and loading off.
   bool SetKeyText(std::string text);
   bool hasKey() const { return hasKey_; }
 
   // True only when the whole file was written; otherwise the previous file is left as it was.
   bool SaveData(const std::string& _fileName);
+  // The same record, sealed now, written by the background writer (same atomic replace) so the
+  // frame pays for the copy and the encryption only. Saves that pile up are coalesced to the
+  // newest. True when the record was handed over; a write that then fails is logged, keeps the
+  // previous file, and is reported again by the next save or load of the file.
+  bool SaveDataInBackground(const std::string& _fileName);
+  // Waits until a background save of the file has reached the disk.
+  void FinishPendingSave(const std::string& _fileName) const;
   // True when the file was read and applied; false when it is missing ("File Not Found ") or damaged.
   bool LoadData(const std::string& _fileName);
   // True when the file existed and was removed; false when it is missing ("File Not Found ").
@@ -55,10 +66,14 @@ class SaveAndLoadDataManager : public Singleton<SaveAndLoadDataManager> {
   static void Reflect(eng::Reflector<SaveAndLoadDataManager>& r) {
     r.field("savedKeyText", &SaveAndLoadDataManager::savedKeyText)
         .op("SaveData", &SaveAndLoadDataManager::SaveData)
+        .op("SaveDataInBackground", &SaveAndLoadDataManager::SaveDataInBackground)
         .op("LoadData", &SaveAndLoadDataManager::LoadData)
         .op("DeleteData", &SaveAndLoadDataManager::DeleteData);
   }
 
  private:
+  // Checks that a save may be written and seals the record into `file`; the path, or nullopt (logged).
+  std::optional<std::filesystem::path> SealSave(const std::string& _fileName, std::vector<std::uint8_t>& file) const;
+
   bool hasKey_ = false;
 };

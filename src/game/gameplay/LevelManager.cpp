@@ -111,7 +111,8 @@ void Glow(const eng::Ref<eng::GameObject>& cap) {
 
 void LevelManager::saveGameInternally() {
   if (SaveAndLoadDataManager* saves = SaveAndLoadDataManager::Instance()) {
-    saves->SaveData(std::string(SaveAndLoadDataManager::kGameSaveName));
+    // Off the frame: a purchase pays for sealing the record, the disk is the writer's.
+    saves->SaveDataInBackground(std::string(SaveAndLoadDataManager::kGameSaveName));
   } else {
     eng::log::Error("LevelManager: the scene has no SaveAndLoadDataManager; the game was not saved");
   }

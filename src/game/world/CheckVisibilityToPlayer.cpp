@@ -1,7 +1,6 @@
 #include "world/CheckVisibilityToPlayer.h"
 
 #include "frontend/SoundManager.h"
-#include "platform/log/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "world/TrafficSoundScript.h"
@@ -16,12 +15,14 @@ eng::GameObject* Other(const eng::Collision& c) {
 
 bool IsTraffic(const eng::GameObject* go) { return go && go->layer == world::kCarLayer; }
 
+// Short enough to stay inside std::string's own buffer: a knock from traffic allocates nothing.
+constexpr const char* kConstraintsOff = "ConstraintsOff";
+
 }  // namespace
 
 void CheckVisibilityToPlayer::OnCollisionEnter(const eng::Collision& collision) {
   eng::GameObject* other = Other(collision);
   if (!IsTraffic(other)) return;
-  eng::log::Debug("CheckVisibilityToPlayer: " + other->name + " ran into " + gameObject().name);
   if (SoundManager* sound = SoundManager::Instance()) sound->CarHit_Traffic_Sound();
   if (eng::Rigidbody* body = gameObject().GetComponent<eng::Rigidbody>()) {
     const glm::vec3 towards = other->transform().position() - transform().position();
@@ -29,8 +30,8 @@ void CheckVisibilityToPlayer::OnCollisionEnter(const eng::Collision& collision) 
     // Only the last setting holds: the body keeps its height, and may turn again.
     body->constraints = eng::RigidbodyConstraints::FreezeRotationY;
     body->constraints = eng::RigidbodyConstraints::FreezePositionY;
-    CancelInvoke("OffTheConstraints");
-    Invoke("OffTheConstraints", 1.f, [this] { OffTheConstraints(); });
+    CancelInvoke(kConstraintsOff);
+    Invoke(kConstraintsOff, 1.f, [this] { OffTheConstraints(); });
   }
   if (!collide_One_Time) {
     collide_One_Time = true;

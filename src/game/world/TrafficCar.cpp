@@ -17,6 +17,21 @@ void TrafficCar::Reflect(eng::Reflector<TrafficCar>& r) {
       .op("Horn_Sound", &T::Horn_Sound);
 }
 
+namespace {
+
+// Looking the main camera up walks every camera into a new list; keep the one found while it is on.
+const eng::Camera* MainCamera() {
+  static eng::Ref<eng::Camera> mainCamera;
+  if (!mainCamera.get() || !mainCamera->isActiveAndEnabled()) mainCamera = eng::Camera::main();
+  return mainCamera.get();
+}
+
+}  // namespace
+
+void TrafficCar::Start() {
+  MainCamera();  // found while the scene starts, not in the first step a car reaches its path's end
+}
+
 void TrafficCar::Awake() {
   driver_ = gameObject().GetComponent<eng::TrafficDriver>();
   if (driver_) driver_->listener = this;
@@ -43,10 +58,7 @@ void TrafficCar::Horn_Sound() {
 bool TrafficCar::RendererVisible() const {
   if (visibleOverride >= 0) return visibleOverride == 1;
   const eng::MeshRenderer* r = m_Renderer.get();
-  // Looking the main camera up walks every camera into a new list; keep the one found while it is on.
-  static eng::Ref<eng::Camera> mainCamera;
-  if (!mainCamera.get() || !mainCamera->isActiveAndEnabled()) mainCamera = eng::Camera::main();
-  const eng::Camera* camera = mainCamera.get();
+  const eng::Camera* camera = MainCamera();
   if (!r || !camera || !r->isActiveAndEnabled() || !r->visible) return false;
   // The window's shape; a wider or narrower screen changes the answer only at the very edges.
   constexpr float kAspect = 16.f / 9.f;

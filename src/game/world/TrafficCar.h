@@ -23,6 +23,7 @@ class TrafficCar : public eng::Component, public eng::TrafficDriverListener {
   bool stopCar = false;    // it is standing
 
   void Awake() override;
+  void Start() override;
   void Update() override;
   void Horn_Sound();
 

@@ -2,7 +2,7 @@
 // touching (the compound algorithm's child lists, broadphase tree nodes) and frees them when the
 // pair ends; with a car crossing road chunks that happens every few steps. Those blocks come from
 // size-class free lists carved out of one reserved region, so a steady game allocates nothing from
-// the system. Large blocks (pools, the world itself) go to malloc as before.
+// the system. Larger blocks (pools, the world itself) go to malloc as before.
 #include <sys/mman.h>
 
 #include <atomic>
@@ -19,7 +19,9 @@ namespace eng {
 namespace {
 
 constexpr std::size_t kGranule = 32;
-constexpr std::size_t kClasses = 16;                   // blocks up to 512 bytes
+// Blocks up to 4 KiB: a compound body's pair keeps one pointer per child (64 children are 535
+// bytes), and mesh shapes of the road's patches come and go with their patches.
+constexpr std::size_t kClasses = 128;
 constexpr std::size_t kHeader = 16;                    // class index, keeps 16-byte alignment
 constexpr std::size_t kRegionBytes = std::size_t(256) << 20;  // address space only; pages come on use
 
@@ -46,11 +48,18 @@ Pool& ThePool() {
   return *pool;
 }
 
+std::atomic<void (*)(std::size_t)> g_freshHook{nullptr};
+
+void CountFresh(Pool& pool, std::size_t size) {
+  pool.fresh.fetch_add(1, std::memory_order_relaxed);
+  if (auto hook = g_freshHook.load(std::memory_order_relaxed)) hook(size);
+}
+
 void* Allocate(std::size_t size) {
   Pool& pool = ThePool();
   const std::size_t cls = (size + kGranule - 1) / kGranule;
   if (cls == 0 || cls > kClasses || !pool.begin) {
-    pool.fresh.fetch_add(1, std::memory_order_relaxed);
+    CountFresh(pool, size);
     return std::malloc(size ? size : 1);
   }
   std::lock_guard<std::mutex> lock(pool.mutex);
@@ -60,13 +69,13 @@ void* Allocate(std::size_t size) {
   }
   const std::size_t total = kHeader + cls * kGranule;
   if (pool.next + total > pool.end) {
-    pool.fresh.fetch_add(1, std::memory_order_relaxed);
+    CountFresh(pool, size);
     return std::malloc(size);
   }
   unsigned char* raw = pool.next;
   pool.next += total;
   *reinterpret_cast<std::size_t*>(raw) = cls;
-  pool.fresh.fetch_add(1, std::memory_order_relaxed);
+  CountFresh(pool, size);
   return raw + kHeader;
 }
 
@@ -94,5 +103,9 @@ void InstallBulletAllocator() {
 }
 
 std::uint64_t PhysicsWorld::BulletAllocationCount() { return ThePool().fresh.load(std::memory_order_relaxed); }
+
+void PhysicsWorld::SetBulletAllocationHook(void (*hook)(std::size_t size)) {
+  g_freshHook.store(hook, std::memory_order_relaxed);
+}
 
 }  // namespace eng

@@ -255,6 +255,12 @@ class RayCollector final : public btCollisionWorld::RayResultCallback {
     }
   }
 
+  void TestChild(const btCollisionObject* obj, const btCompoundShape& compound, int i) {
+    const std::uint32_t id = w_.Resolve(obj, i);
+    if (id == kNoId || !w_.QueryColliderPasses(id, mask_, triggers_)) return;
+    TestShape(obj, id, compound.getChildShape(i), obj->getWorldTransform() * compound.getChildTransform(i));
+  }
+
   // True when the object was handled here.
   bool TestSimple(const btCollisionObject* obj) {
     const btCollisionShape* shape = obj->getCollisionShape();
@@ -264,11 +270,23 @@ class RayCollector final : public btCollisionWorld::RayResultCallback {
       for (int i = 0; i < n; ++i) {
         if (!Simple(compound->getChildShape(i))) return false;
       }
-      for (int i = 0; i < n; ++i) {
-        const std::uint32_t id = w_.Resolve(obj, i);
-        if (id == kNoId || !w_.QueryColliderPasses(id, mask_, triggers_)) continue;
-        TestShape(obj, id, compound->getChildShape(i), obj->getWorldTransform() * compound->getChildTransform(i));
+      // A body of many parts (the car's panels) keeps its children in a tree: only the children whose
+      // boxes the ray crosses are tested, not all of them for every wheel ray.
+      if (const btDbvt* tree = compound->getDynamicAabbTree(); tree && tree->m_root) {
+        struct Children final : btDbvt::ICollide {
+          RayCollector* self;
+          const btCollisionObject* obj;
+          const btCompoundShape* compound;
+          void Process(const btDbvtNode* leaf) override { self->TestChild(obj, *compound, leaf->dataAsInt); }
+        } children;
+        children.self = this;
+        children.obj = obj;
+        children.compound = compound;
+        const btTransform toLocal = obj->getWorldTransform().inverse();
+        btDbvt::rayTest(tree->m_root, toLocal * ray_.from, toLocal * ray_.to, children);
+        return true;
       }
+      for (int i = 0; i < n; ++i) TestChild(obj, *compound, i);
       return true;
     }
     if (!Simple(shape)) return false;

@@ -81,6 +81,8 @@ class PhysicsWorld final : public EngineSystem {
   // Memory blocks Bullet has taken from the system so far (all worlds). Bullet's small blocks are
   // recycled, so this stays flat while a scene runs steadily.
   static std::uint64_t BulletAllocationCount();
+  // Called with the size of each block counted there, while set; benches use it to find who asks.
+  static void SetBulletAllocationHook(void (*hook)(std::size_t size));
 
   void FixedStep(float dt) override;
   void DeliverContacts() override;

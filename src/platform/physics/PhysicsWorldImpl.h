@@ -164,10 +164,18 @@ struct ExitNote {
 // moves a proxy to the moving tree and, two steps later, back, allocating tree nodes each way.
 // Road chunks are static and moved often, so a static collider's box is updated in place in the
 // resting tree instead: no allocation, and the pairs it gains are found at once.
+//
+// Moving proxies keep Bullet's scheme (a leaf padded a little, the trees searched when the box leaves
+// it) with a leaf that also reaches a few steps ahead along the motion.
 struct StaticAwareBroadphase final : btDbvtBroadphase {
   void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                btDispatcher* dispatcher) override;
+
+ private:
+  void MoveDynamic(btDbvtProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax);
 };
+inline constexpr float kDynamicLeafMargin = 0.05f;  // metres, as Bullet pads
+inline constexpr float kLeafStepsAhead = 3.f;       // the last step's motion, this many times
 
 class PairFilter : public btOverlapFilterCallback {
  public:

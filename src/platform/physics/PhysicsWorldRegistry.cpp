@@ -47,10 +47,72 @@ bool ChainToBody(const GameObject& g, const GameObject& bodyObject, glm::mat4& c
   return o == &bodyObject;
 }
 
+namespace {
+// The broadphase's lists of proxies by the step they last moved in (as Bullet keeps them).
+void ListAppend(btDbvtProxy* item, btDbvtProxy*& list) {
+  item->links[0] = nullptr;
+  item->links[1] = list;
+  if (list) list->links[0] = item;
+  list = item;
+}
+void ListRemove(btDbvtProxy* item, btDbvtProxy*& list) {
+  if (item->links[0]) {
+    item->links[0]->links[1] = item->links[1];
+  } else {
+    list = item->links[1];
+  }
+  if (item->links[1]) item->links[1]->links[0] = item->links[0];
+}
+}  // namespace
+
+void StaticAwareBroadphase::MoveDynamic(btDbvtProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax) {
+  ATTRIBUTE_ALIGNED16(btDbvtVolume) volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
+  bool search = false;
+  ++m_updates_call;
+  if (!Intersect(proxy->leaf->volume, volume)) {  // teleported
+    m_sets[DYNAMIC_SET].update(proxy->leaf, volume);
+    search = true;
+  } else if (!proxy->leaf->volume.Contain(volume)) {
+    // Out of its padded leaf: the new leaf reaches a few steps ahead along the motion, so a car
+    // at speed searches the trees every few steps rather than every step.
+    const btVector3 motion = (aabbMin - proxy->m_aabbMin) * kLeafStepsAhead;
+    volume.Expand(btVector3(kDynamicLeafMargin, kDynamicLeafMargin, kDynamicLeafMargin));
+    volume.SignedExpand(motion);
+    m_sets[DYNAMIC_SET].update(proxy->leaf, volume);
+    search = true;
+  }
+  if (search) ++m_updates_done;
+  ListRemove(proxy, m_stageRoots[proxy->stage]);
+  proxy->m_aabbMin = aabbMin;
+  proxy->m_aabbMax = aabbMax;
+  proxy->stage = m_stageCurrent;
+  ListAppend(proxy, m_stageRoots[m_stageCurrent]);
+  if (!search) return;
+  m_needcleanup = true;
+  struct NewPairs final : btDbvt::ICollide {
+    StaticAwareBroadphase* bp;
+    void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+      auto* pa = static_cast<btDbvtProxy*>(a->data);
+      auto* pb = static_cast<btDbvtProxy*>(b->data);
+      if (pa == pb) return;
+      if (pa > pb) std::swap(pa, pb);  // as Bullet orders a pair
+      bp->m_paircache->addOverlappingPair(pa, pb);
+      ++bp->m_newpairs;
+    }
+  } pairs;
+  pairs.bp = this;
+  m_sets[FIXED_SET].collideTTpersistentStack(m_sets[FIXED_SET].m_root, proxy->leaf, pairs);
+  m_sets[DYNAMIC_SET].collideTTpersistentStack(m_sets[DYNAMIC_SET].m_root, proxy->leaf, pairs);
+}
+
 void StaticAwareBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax,
                                     btDispatcher* dispatcher) {
   auto* proxy = static_cast<btDbvtProxy*>(absproxy);
   const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  if (proxy->stage != STAGECOUNT && !m_deferedcollide) {
+    MoveDynamic(proxy, aabbMin, aabbMax);
+    return;
+  }
   if (proxy->stage != STAGECOUNT || !obj || !obj->isStaticObject() ||
       obj->getInternalType() != btCollisionObject::CO_COLLISION_OBJECT) {
     btDbvtBroadphase::setAabb(absproxy, aabbMin, aabbMax, dispatcher);
@@ -115,6 +177,8 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o, Engine& e) : owner(o), engin
   // Likewise the pairs that end when a collider is switched off (a trigger the car is inside).
   constexpr std::size_t kExitRoom = 64;
   for (auto* exits : {&exitQueue, &exitScratch, &deferredExits, &exitBatch}) exits->reserve(kExitRoom);
+  // A collider pair's points fit one manifold; the first collision of a run then allocates nothing.
+  collision.contacts.reserve(PairCandidate::kMaxPoints);
 }
 
 PhysicsWorldImpl::~PhysicsWorldImpl() {

@@ -196,4 +196,121 @@ int RemoveLeftoverTempFiles(const fs::path& path) {
 
 void SetAtomicFileFaultForTesting(AtomicFileFault fault) { g_fault.store(fault, std::memory_order_relaxed); }
 
+AtomicFileWriter& AtomicFileWriter::Shared() {
+  // Never destroyed: its thread must not outlive the logging it reports through during static
+  // teardown. Owners of files flush them when they go (the save manager in its OnDestroy).
+  static AtomicFileWriter* writer = new AtomicFileWriter(/*background=*/false);
+  return *writer;
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void AtomicFileWriter::SetBackground(bool background) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  background_ = background;
+}
+
+bool AtomicFileWriter::background() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return background_;
+}
+
+void AtomicFileWriter::Finished(const std::string& key, bool ok, std::string error) {
+  Entry& e = entries_[key];
+  e.writing = false;
+  e.failed = !ok;
+  e.error = ok ? std::string() : std::move(error);
+  ++writes_;
+  done_.notify_all();
+}
+
+void AtomicFileWriter::Submit(const fs::path& path, std::vector<std::uint8_t> bytes) {
+  const std::string key = path.string();
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!background_) {
+      done_.wait(lock, [&] { return !Busy(key); });  // an older queued write must not land after this one
+      entries_[key].writing = true;
+      lock.unlock();
+      std::string error;
+      const bool ok = WriteFileAtomic(path, bytes, &error);  // logs its own failure
+      lock.lock();
+      Finished(key, ok, std::move(error));
+      return;
+    }
+    Entry& e = entries_[key];
+    if (!e.hasPending) order_.push_back(key);
+    e.pending = std::move(bytes);
+    e.hasPending = true;
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  }
+  wake_.notify_one();
+}
+
+bool AtomicFileWriter::Busy(const std::string& key) const {
+  const auto it = entries_.find(key);
+  return it != entries_.end() && (it->second.hasPending || it->second.writing);
+}
+
+bool AtomicFileWriter::Flush(const fs::path& path, std::string* error) {
+  const std::string key = path.string();
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&] { return !Busy(key); });
+  const auto it = entries_.find(key);
+  if (it == entries_.end() || !it->second.failed) return true;
+  it->second.failed = false;
+  if (error != nullptr) *error = std::move(it->second.error);
+  it->second.error.clear();
+  return false;
+}
+
+bool AtomicFileWriter::TakeFailure(const fs::path& path, std::string* error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = entries_.find(path.string());
+  if (it == entries_.end() || !it->second.failed) return false;
+  it->second.failed = false;
+  if (error != nullptr) *error = std::move(it->second.error);
+  it->second.error.clear();
+  return true;
+}
+
+void AtomicFileWriter::FlushAll() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&] { return order_.empty() && std::none_of(entries_.begin(), entries_.end(), [](const auto& e) {
+                                  return e.second.writing;
+                                }); });
+}
+
+std::uint64_t AtomicFileWriter::writesDone() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return writes_;
+}
+
+void AtomicFileWriter::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  std::vector<std::uint8_t> bytes;
+  for (;;) {
+    wake_.wait(lock, [&] { return stop_ || !order_.empty(); });
+    if (order_.empty()) return;  // stopping with nothing left to write
+    const std::string key = order_.front();
+    order_.erase(order_.begin());
+    Entry& e = entries_[key];
+    bytes.swap(e.pending);
+    e.hasPending = false;
+    e.writing = true;
+    lock.unlock();
+    std::string error;
+    const bool ok = WriteFileAtomic(key, bytes, &error);  // logs its own failure
+    lock.lock();
+    Finished(key, ok, std::move(error));
+  }
+}
+
 }  // namespace eng

@@ -1,12 +1,17 @@
 #include "platform/ui/CanvasGroup.h"
 
+#include <typeinfo>
+
 namespace eng {
 
 UiGroupState CanvasGroup::Combine(const UiGroupState& inherited, const GameObject& go) {
   UiGroupState s = inherited;
   for (const auto& c : go.components()) {
-    auto* g = dynamic_cast<const CanvasGroup*>(c.get());
-    if (!g || g->isDestroyed() || !g->enabled()) continue;
+    // Asked for every control up its whole branch each frame: an exact type test (nothing derives
+    // from CanvasGroup) costs a fraction of a dynamic_cast over components with several bases.
+    if (typeid(*c) != typeid(CanvasGroup)) continue;
+    const auto* g = static_cast<const CanvasGroup*>(c.get());
+    if (g->isDestroyed() || !g->enabled()) continue;
     if (g->ignoreParentGroups) s = UiGroupState{};
     s.alpha *= g->alpha;
     s.interactable = s.interactable && g->interactable;

@@ -14,7 +14,8 @@ struct UiGroupState {
   bool blocksRaycasts = true;  // graphics below take no touches when false
 };
 
-class CanvasGroup : public Component {
+// Final: the group walk tests a component's exact type.
+class CanvasGroup final : public Component {
  public:
   float alpha = 1.f;
   bool interactable = true;
