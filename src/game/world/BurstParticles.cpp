@@ -41,6 +41,7 @@ void BurstParticles::Burst() {
   if (!found_) FindPieces();
   state_ = static_cast<std::uint32_t>(seed);
   age_ = 0.f;
+  live_ = true;
   if (eng::ParticleEmitter* e = emitter_.get()) {
     e->Clear();
     e->Emit(burstCount);
@@ -64,7 +65,7 @@ void BurstParticles::Burst() {
 }
 
 void BurstParticles::Update() {
-  if (!bursting()) return;
+  if (!live_) return;
   const float dt = eng::Time::deltaTime();
   const bool piecesGone = age_ >= lifetime;  // the particles may still be flying
   age_ = std::min(age_ + dt, lifetime);
@@ -100,6 +101,7 @@ void BurstParticles::Update() {
 
 void BurstParticles::End() {
   age_ = lifetime;
+  live_ = false;
   // The pieces go with their object: switching each on and off again would happen while the engine
   // is already switching this object on, and cost it memory for the nesting.
   gameObject().SetActive(false);

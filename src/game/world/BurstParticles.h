@@ -78,5 +78,6 @@ class BurstParticles : public eng::Component {
   eng::Ref<eng::ParticleEmitter> emitter_;
   float floor_ = 0.f;  // world height the pieces land at this burst
   float age_ = 1e9f;  // seconds since the latest burst; past lifetime when idle
+  bool live_ = false;  // burst and not yet put away (its particles may outlast age_)
   std::uint32_t state_ = 0;
 };
