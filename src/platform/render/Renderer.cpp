@@ -410,8 +410,18 @@ GLuint Link(const char* what, const std::string& defines, std::initializer_list<
 
 constexpr GLint kShadowUnit = 1, kCloudUnit = 2;
 constexpr int kCloudTextureSize = 256;
-// Towards the sun, casters this far outside the shadowed region still throw their shadows into it.
+// Towards the sun, casters this far outside the shadowed region still throw their shadows into it:
+// nothing in the world stands taller than kTallestCaster, and along the sun's rays the top of such a
+// caster is its height over the sine of the sun's elevation from the ground its shadow falls on. A
+// high sun keeps the box shallow, with fewer casters to draw and finer depth; a low one needs the
+// whole reach.
 constexpr float kCasterReach = 120.f;
+constexpr float kTallestCaster = 30.f;
+float CasterReach(glm::vec3 sunDir) {
+  const float down = std::clamp(-sunDir.y, 0.f, 1.f);
+  if (down * kCasterReach <= kTallestCaster) return kCasterReach;
+  return kTallestCaster / down + 2.f;  // a little spare for the box's rounding
+}
 // Ground, roads and long rails lie flat under everything else: they take shadows but cast none
 // worth drawing a second time. A caster stands up (height at least this share of its length) or
 // is small.
@@ -1194,10 +1204,11 @@ void Renderer::Impl::PrepareShadow(const Camera& cam, float aspect, const Qualit
   sv.aspect = aspect;
   sv.position = cam.transform().position();
   sv.forward = cam.transform().forward();
-  const ShadowBox box = FitShadowBox(sv, plan.sunDir, preset.shadowMapSize, kCasterReach);
+  const int texels = ShadowMapTexels(preset, plan.worldSize.y);
+  const ShadowBox box = FitShadowBox(sv, plan.sunDir, texels, CasterReach(plan.sunDir));
   Shadow& sh = plan.shadow;
   sh.on = true;
-  sh.size = preset.shadowMapSize;
+  sh.size = texels;
   sh.variant = preset.shadowTaps >= 4 ? 2 : 1;
   sh.viewProj = box.viewProj;
   sh.texture = box.texture;
