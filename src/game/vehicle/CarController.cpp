@@ -134,6 +134,7 @@ void CarController::Start() {
 void CarController::Update() {
   if (CheckCarLubricantStatus()) {
     AllEmptyNotice();
+    UpdateBrakeParticles();  // the car does nothing else, but its smoke follows the brake
     return;
   }
   allEmptyNoticeShown_ = false;
@@ -176,6 +177,7 @@ void CarController::Update() {
 void CarController::FixedUpdate() {
   if (CheckCarLubricantStatus()) {
     AllEmptyNotice();
+    UpdateBrakeParticles();  // the car does nothing else, but its smoke follows the brake
     return;
   }
   allEmptyNoticeShown_ = false;

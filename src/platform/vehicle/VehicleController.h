@@ -197,6 +197,7 @@ class VehicleController : public Component {
   void UpdateWrongWay();  // from roadDirection, when set
   void UpdateRepair();    // Repair() while repairNow
   void UpdateVisuals();   // wheel models, lights, dented meshes, brake particles
+  void UpdateBrakeParticles();
   // ---- per physics step
   void FixedEngineAndWheels();  // speed, drag, steering, suspension, engine, gearbox, tyres
   void FixedDrivingHelpers();   // anti-roll bars, down force
@@ -210,7 +211,6 @@ class VehicleController : public Component {
   friend class VehicleSceneManager;
   DriveButtons* ActiveButtons() const;
   void CastWheel(VehicleWheel& w, const glm::vec3& up, float dt);
-  void UpdateBrakeParticles();
   float TorqueCurve(float rpm) const;
   void Shift(int gear);
 
