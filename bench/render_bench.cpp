@@ -62,6 +62,32 @@ void BM_DrivingFrame1280x720(benchmark::State& state) {
 }
 BENCHMARK(BM_DrivingFrame1280x720)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The smoke scene's driving frame at the high graphics level (the sun's shadows with the finest
+// filter), in-process: the shadow pass and lookups without the game's own work around them.
+void BM_DrivingFrameHigh1280x720(benchmark::State& state) {
+  eng::log::SetEchoToStderr(false);
+  eng::Engine engine;
+  eng::RegisterSmokeScene(engine);
+  eng::DesktopOptions o;
+  o.window.width = 1280;
+  o.window.height = 720;
+  o.window.vsync = false;
+  o.audio = false;
+  o.fpsLimit = 0;
+  o.quality = eng::GraphicsQuality::High;
+  auto app = eng::DesktopApp::Create(engine, o);
+  if (!app) {
+    state.SkipWithError("no window: run under Xvfb with DISPLAY set");
+    return;
+  }
+  engine.LoadScene(eng::kSmokeSceneIndex);
+  for (int i = 0; i < 30; ++i) engine.Tick(1.0 / 60.0);
+  for (auto _ : state) engine.Tick(1.0 / 60.0);
+  state.counters["shadow_casters"] = app->renderStats().shadowCasters;
+  state.counters["shadow_draw_calls"] = app->renderStats().shadowDrawCalls;
+}
+BENCHMARK(BM_DrivingFrameHigh1280x720)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The glow highlight's share of a frame: the smoke scene's driving frame with no object glowing
 // (arg 0) and with six small objects glowing at once, as many as the game marks at a time (a
 // pump's nozzle, the fuel cork, two lids, the driver's door, a can on the ground).
