@@ -41,6 +41,11 @@ TEST(ParticleHeap, StreamsAndBurstsSpawnAndRecycleWithoutAllocatingAfterWarmUp) 
     smokeSeen = std::max(smokeSeen, smoke.aliveCount());
   }
   const std::uint64_t allocations = bench::HeapAllocations() - before;
+  // The counter sees this program's allocations at all (a zero above means something).
+  const std::uint64_t probe = bench::HeapAllocations();
+  int* volatile p = new int(1);
+  delete p;
+  ASSERT_GT(bench::HeapAllocations(), probe);
   EXPECT_GE(bursts, 5) << "the burst came back and burst again";
   EXPECT_GT(smokeSeen, 20) << "the stream was running";
   EXPECT_EQ(allocations, 0u);
