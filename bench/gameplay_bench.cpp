@@ -23,7 +23,9 @@
 #include "gameplay/LevelManager.h"
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Particles.h"
 #include "platform/scene/Engine.h"
+#include "platform/vehicle/DriveButtons.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleSceneManager.h"
 #include "vehicle/CarController.h"
@@ -101,7 +103,9 @@ BENCHMARK(BM_DrivingScene)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetit
 
 // Heap allocations of a steady driving frame, away from chunk crossings: the first frames of a
 // run are excluded, and so are the frames in which the road recycled a chunk. Argument 1: in the
-// cockpit view, with the dashboard's wheel and needles turning.
+// cockpit view, with the dashboard's wheel and needles turning. Argument 2: with the particles
+// running: the brake button held (the car still drives on the rig's gas, and smokes under every
+// wheel) and a contact puff every half second.
 void BM_SteadyFrameAllocations(benchmark::State& state) {
   DrivingRig rig;
   if (!rig.ok()) {
@@ -116,6 +120,17 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     }
     camera->SetCameraMode(eng::VehicleCameraMode::FPS);
   }
+  const bool particles = state.range(0) == 2;
+  if (particles) {
+    const auto panels = rig.engine().FindObjectsOfType<eng::DriveButtons>();
+    eng::DriveButton* brake = panels.empty() ? nullptr : panels.front()->brakeButton.get();
+    if (!brake || rig.car().brakeParticles.empty() || !rig.car().contactParticles.get()) {
+      state.SkipWithError("the player car has no brake button or no particles");
+      return;
+    }
+    brake->pressing = true;
+  }
+  int frame = 0;
   for (int i = 0; i < 600; ++i) rig.Drive();
   if (TracingAllocations()) {
     void* warm[4];
@@ -131,6 +146,7 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
       bench::gOnAllocation = &PrintBacktrace;
       eng::PhysicsWorld::SetBulletAllocationHook(&PrintBacktrace);
     }
+    if (particles && ++frame % 30 == 0) rig.car().ShowContactParticles(rig.car().transform().position());
     rig.Drive();
     bench::gOnAllocation = nullptr;
     eng::PhysicsWorld::SetBulletAllocationHook(nullptr);
@@ -149,8 +165,15 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
   state.counters["allocs/frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
   state.counters["heap/frame"] = frames ? static_cast<double>(heap) / static_cast<double>(frames) : 0.0;
   state.counters["worst_frame"] = static_cast<double>(worst);
+  if (particles) {
+    int live = rig.car().contactParticles->aliveCount();
+    for (const auto& g : rig.car().brakeParticles) {
+      for (const auto& e : g.wheelEmitters) live += e.get() ? e->aliveCount() : 0;
+    }
+    state.counters["particles"] = live;
+  }
 }
-BENCHMARK(BM_SteadyFrameAllocations)->Arg(0)->Arg(1)->Iterations(3000);
+BENCHMARK(BM_SteadyFrameAllocations)->Arg(0)->Arg(1)->Arg(2)->Iterations(3000);
 
 // Heap allocations of a steady driving frame during the lift. Argument 0: the stops along the road
 // show their hitch-hikers (a pick-up is marked as under way, so the car drives past them); 1: the

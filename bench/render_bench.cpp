@@ -1,7 +1,7 @@
 // Drawing cost in a real window: one driving frame of the smoke scene (road, forest, fences, station,
 // car, HUD) at 1280x720; the real game driving down the road (the median frame of a whole run of
 // bench/scenarios/drive_down_the_road.scn) with its own graphics setting and at each quality level
-// and window size; the time from process start to the first shown
+// and window size, and with brake smoke running (drive_with_brake_smoke.scn); the time from process start to the first shown
 // main-menu frame; and from the menu's first frame to the first frame of the gameplay scene.
 // Needs a display: run under Xvfb, e.g.
 //   Xvfb :99 -screen 0 1280x720x24 &  DISPLAY=:99 LIBGL_ALWAYS_SOFTWARE=1 ./render_bench
@@ -61,6 +61,32 @@ void BM_DrivingFrame1280x720(benchmark::State& state) {
   state.counters["msaa"] = app->window().msaaSamples();
 }
 BENCHMARK(BM_DrivingFrame1280x720)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The smoke scene's driving frame at the high graphics level (the sun's shadows with the finest
+// filter), in-process: the shadow pass and lookups without the game's own work around them.
+void BM_DrivingFrameHigh1280x720(benchmark::State& state) {
+  eng::log::SetEchoToStderr(false);
+  eng::Engine engine;
+  eng::RegisterSmokeScene(engine);
+  eng::DesktopOptions o;
+  o.window.width = 1280;
+  o.window.height = 720;
+  o.window.vsync = false;
+  o.audio = false;
+  o.fpsLimit = 0;
+  o.quality = eng::GraphicsQuality::High;
+  auto app = eng::DesktopApp::Create(engine, o);
+  if (!app) {
+    state.SkipWithError("no window: run under Xvfb with DISPLAY set");
+    return;
+  }
+  engine.LoadScene(eng::kSmokeSceneIndex);
+  for (int i = 0; i < 30; ++i) engine.Tick(1.0 / 60.0);
+  for (auto _ : state) engine.Tick(1.0 / 60.0);
+  state.counters["shadow_casters"] = app->renderStats().shadowCasters;
+  state.counters["shadow_draw_calls"] = app->renderStats().shadowDrawCalls;
+}
+BENCHMARK(BM_DrivingFrameHigh1280x720)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The glow highlight's share of a frame: the smoke scene's driving frame with no object glowing
 // (arg 0) and with six small objects glowing at once, as many as the game marks at a time (a
@@ -190,9 +216,10 @@ double StatValue(const std::string& text, const char* key) {
 }
 
 // `extra`: the game's options for this case (quality, size); none is the game's own setting.
-void GameplayDrivingFrame(benchmark::State& state, std::vector<std::string> extra) {
+void GameplayDrivingFrame(benchmark::State& state, std::vector<std::string> extra,
+                          const char* scenario = "drive_down_the_road.scn") {
   for (auto _ : state) {
-    const std::string stats = RunGameWithScenario("drive_down_the_road.scn", extra);
+    const std::string stats = RunGameWithScenario(scenario, extra);
     const double median = StatValue(stats, "median_ms");
     if (median < 0) {
       state.SkipWithError("the game run failed (no display, or an expectation did not hold)");
@@ -208,9 +235,15 @@ void GameplayDrivingFrame(benchmark::State& state, std::vector<std::string> extr
     state.counters["frames"] = StatValue(stats, "frames");
     state.counters["shadow_casters"] = StatValue(stats, "shadow_casters");
     state.counters["shadow_draw_calls"] = StatValue(stats, "shadow_draw_calls");
+    state.counters["particles"] = StatValue(stats, "particles");
   }
 }
 void BM_GameplayDrivingFrame1280x720(benchmark::State& state) { GameplayDrivingFrame(state, {}); }
+// The same drive with the brake held now and then: brake smoke from every wheel for much of it.
+void BM_GameplayDrivingFrameWithParticles1280x720(benchmark::State& state) {
+  GameplayDrivingFrame(state, {}, "drive_with_brake_smoke.scn");
+}
+BENCHMARK(BM_GameplayDrivingFrameWithParticles1280x720)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GameplayDrivingFrame1280x720)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 // The graphics setting's levels; 1920x1080 needs a screen that large (Xvfb -screen 0 1920x1080x24).
 BENCHMARK_CAPTURE(GameplayDrivingFrame, high_1280x720, std::vector<std::string>{"--quality", "high"})

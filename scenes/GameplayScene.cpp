@@ -17,6 +17,7 @@
 #include "scenes/CampBuild.h"
 #include "scenes/CarBuild.h"
 #include "scenes/DrivingControlsBuild.h"
+#include "scenes/FxBuild.h"
 #include "scenes/HudBuild.h"
 #include "scenes/HuntBuild.h"
 #include "scenes/LiftBuild.h"
@@ -264,6 +265,7 @@ GameplayScene BuildGameplayScene(eng::Engine& engine, const GameplayValues& valu
   BuildPlayer(root, refs);
   s.playerCar = &BuildCar(root, refs, values.car);
   s.carManager->playerCar = s.playerCar;
+  BuildCarEffects(*s.playerCar);
   BuildCarFillers(*s.playerCar);
   BuildHandCans(root, refs);
   BuildRefuelingManager(*s.managers);

@@ -369,8 +369,9 @@ int main(int argc, char** argv) {
     std::printf("ui_draw_calls=%d ui_triangles=%d ui_layer_redraws=%lld\n", app->uiStats().drawCalls,
                 app->uiStats().triangles, static_cast<long long>(t.uiLayerRedraws));
     const eng::RenderQuality& q = host->engine().system<eng::RenderQuality>();
-    std::printf("quality=%s resolution_scale=%.2f shadow_casters=%d shadow_draw_calls=%d\n",
-                std::string(eng::QualityName(q.quality())).c_str(), q.resolutionScale(), s.shadowCasters, s.shadowDrawCalls);
+    std::printf("quality=%s resolution_scale=%.2f shadow_casters=%d shadow_draw_calls=%d particles=%d\n",
+                std::string(eng::QualityName(q.quality())).c_str(), q.resolutionScale(), s.shadowCasters, s.shadowDrawCalls,
+                s.particles);
     std::printf("scene_first_frames=");
     for (std::size_t i = 0; i < t.sceneFirstFrameMs.size(); ++i) {
       std::printf("%s%d@%.1f", i ? "," : "", t.sceneFirstFrameMs[i].first, t.sceneFirstFrameMs[i].second);

@@ -21,6 +21,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshLibrary.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Particles.h"
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
 #include "world/BarrierHandler.h"
@@ -210,19 +211,32 @@ GameObject& DebrisTemplate(GameObject& holder, const char* name, glm::vec3 rgb, 
   return root;
 }
 
-constexpr int kBurstPieces = 10;
+constexpr int kBurstChips = 28;
 constexpr std::string_view kHitColliderName = "HitCollider";
 
-// The burst of a destroyable: small chips of its colour, thrown out, fading as they fall.
+// The burst of a destroyable: small chips of its colour, thrown out, fading and shrinking as they fall.
 GameObject& BurstTemplate(GameObject& holder, const char* name, glm::vec3 rgb, float floorDrop, unsigned seed) {
   GameObject& root = Child(holder, name);
   auto& burst = root.AddComponent<BurstParticles>();
   burst.seed = static_cast<int>(seed);
   burst.floorDrop = floorDrop;
-  for (int i = 0; i < kBurstPieces; ++i) {
-    const float size = 0.12f + 0.04f * static_cast<float>(i % 3);
-    Block(root, "Chip_" + std::to_string(i), {}, glm::vec3(size), rgb);
-  }
+  burst.burstCount = kBurstChips;
+  auto& chips = root.AddComponent<eng::ParticleEmitter>();
+  chips.capacity = kBurstChips;
+  chips.seed = static_cast<int>(seed);
+  chips.lifetime = 1.1f;
+  chips.lifetimeJitter = 0.3f;
+  chips.shapeRadius = 0.3f;
+  chips.velocity = {0.f, 3.5f, 0.f};
+  chips.spread = 4.5f;
+  chips.gravity = 9.81f;
+  chips.drag = 0.4f;
+  chips.floorDrop = floorDrop;
+  chips.startSize = 0.26f;
+  chips.endSize = 0.1f;
+  chips.sizeJitter = 0.4f;
+  chips.startColor = glm::vec4(rgb, 1.f);
+  chips.endColor = glm::vec4(rgb * 0.8f, 0.f);
   return root;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Particles.h"
 #include "tests/world/RoadFixture.h"
 #include "world/BarrierHandler.h"
 #include "world/BurstParticles.h"
@@ -137,27 +138,25 @@ TEST_F(RoadLayoutTest, TheCarDrivenThroughARoadsideCrateOrBarrelBurstsItIntoChip
     EXPECT_TRUE(planks.bursting());
     EXPECT_EQ(patch->GetComponentsInChildren<BurstParticles>().size(), 2u) << "no other effect plays";
     EXPECT_TRUE(Near(burst.transform().position(), d.explode_points.front()->transform().position()));
-    auto chips = [&] {
-      std::vector<GameObject*> out;
-      for (std::size_t i = 0; i < burst.gameObject().childCount(); ++i) out.push_back(burst.gameObject().child(i));
-      return out;
-    };
+    const eng::ParticleEmitter& chips = *burst.gameObject().GetComponent<eng::ParticleEmitter>();
+    ASSERT_EQ(chips.aliveCount(), burst.burstCount) << "one burst's chips";
     const glm::vec3 from = burst.transform().position();
-    const glm::vec3 size = chips().front()->transform().localScale();
+    const glm::vec4 startColor = chips.ColorOf(chips.particles()[0]);
+    const float startSize = chips.SizeOf(chips.particles()[0]);
     for (int f = 0; f < 18; ++f) Frame();  // 0.3 s
-    float nearest = 1e9f;
-    for (GameObject* c : chips()) {
-      ASSERT_TRUE(c->activeInHierarchy());
-      nearest = std::min(nearest, glm::length(c->transform().position() - from));
-      EXPECT_LT(c->GetComponent<eng::MeshRenderer>()->materials.front().color.a, 1.f) << "fading";
+    ASSERT_GT(chips.aliveCount(), 0);
+    float farthest = 0.f;
+    for (int i = 0; i < chips.aliveCount(); ++i) {
+      farthest = std::max(farthest, glm::length(chips.particles()[i].position - from));
     }
-    EXPECT_GT(nearest, 0.5f) << "every chip is thrown out";
-    EXPECT_LT(chips().front()->transform().localScale().x, size.x) << "shrinking";
+    EXPECT_GT(farthest, 0.5f) << "the chips are thrown out";
+    EXPECT_LT(chips.ColorOf(chips.particles()[0]).a, startColor.a) << "fading";
+    EXPECT_LT(chips.SizeOf(chips.particles()[0]), startSize) << "shrinking";
 
     for (int f = 0; f < 90; ++f) Frame();  // past its lifetime
     EXPECT_FALSE(burst.bursting());
     EXPECT_FALSE(burst.gameObject().activeSelf()) << "the effect puts itself away";
-    for (GameObject* c : chips()) EXPECT_FALSE(c->activeInHierarchy()) << "back in the pool";
+    EXPECT_EQ(chips.aliveCount(), 0) << "back in the pool";
     // The planks have come down round where it stood, on the ground, and lie there a while longer.
     ASSERT_TRUE(planks.bursting());
     for (std::size_t i = 0; i < planks.gameObject().childCount(); ++i) {

@@ -134,6 +134,7 @@ void CarController::Start() {
 void CarController::Update() {
   if (CheckCarLubricantStatus()) {
     AllEmptyNotice();
+    UpdateBrakeParticles();  // the car does nothing else, but its smoke follows the brake
     return;
   }
   allEmptyNoticeShown_ = false;
@@ -176,6 +177,7 @@ void CarController::Update() {
 void CarController::FixedUpdate() {
   if (CheckCarLubricantStatus()) {
     AllEmptyNotice();
+    UpdateBrakeParticles();  // the car does nothing else, but its smoke follows the brake
     return;
   }
   allEmptyNoticeShown_ = false;
@@ -484,6 +486,8 @@ void CarController::OnCollisionEnter(const eng::Collision& collision) {
     const int damage = body ? static_cast<int>(glm::length(body->velocity)) : 0;
     const glm::vec3 point = collision.contacts.empty() ? animal->transform().position() : collision.contacts[0].point;
     animal->Take_Damage(point, damage, false);
+  } else if (!collision.contacts.empty()) {
+    ShowContactParticles(collision.contacts[0].point);
   }
 
   if (!IsDamagingCollision(collision) || other->tag == "Flesh") return;

@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Particles.h"
 #include "platform/scene/Engine.h"
 
 void BurstParticles::FindPieces() {
   found_ = true;
   count_ = 0;
+  emitter_ = gameObject().GetComponent<eng::ParticleEmitter>();
   for (std::size_t i = 0; i < gameObject().childCount() && count_ < kMaxPieces; ++i) {
     eng::GameObject* child = gameObject().child(i);
     auto* renderer = child ? child->GetComponent<eng::MeshRenderer>() : nullptr;
@@ -29,10 +31,21 @@ float BurstParticles::Next01() {
   return static_cast<float>(state_ >> 8) / 16777216.f;
 }
 
+bool BurstParticles::bursting() const {
+  if (age_ < lifetime) return true;
+  const eng::ParticleEmitter* e = emitter_.get();
+  return e && e->aliveCount() > 0;
+}
+
 void BurstParticles::Burst() {
   if (!found_) FindPieces();
   state_ = static_cast<std::uint32_t>(seed);
   age_ = 0.f;
+  live_ = true;
+  if (eng::ParticleEmitter* e = emitter_.get()) {
+    e->Clear();
+    e->Emit(burstCount);
+  }
   const glm::vec3 origin = transform().position();
   floor_ = origin.y - floorDrop;
   const float n = static_cast<float>(std::max<std::size_t>(count_, 1));
@@ -52,13 +65,15 @@ void BurstParticles::Burst() {
 }
 
 void BurstParticles::Update() {
-  if (!bursting()) return;
+  if (!live_) return;
   const float dt = eng::Time::deltaTime();
-  age_ += dt;
-  if (age_ >= lifetime) {
+  const bool piecesGone = age_ >= lifetime;  // the particles may still be flying
+  age_ = std::min(age_ + dt, lifetime);
+  if (!bursting()) {
     End();
     return;
   }
+  if (piecesGone) return;  // this frame's pass below left them at no size
   // 1 until the fading starts, 0 at the end.
   const float fadeFrom = std::clamp(fadeStart, 0.f, 0.99f) * lifetime;
   const float left = age_ <= fadeFrom ? 1.f : 1.f - (age_ - fadeFrom) / (lifetime - fadeFrom);
@@ -86,6 +101,7 @@ void BurstParticles::Update() {
 
 void BurstParticles::End() {
   age_ = lifetime;
+  live_ = false;
   // The pieces go with their object: switching each on and off again would happen while the engine
   // is already switching this object on, and cost it memory for the nesting.
   gameObject().SetActive(false);

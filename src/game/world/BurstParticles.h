@@ -1,12 +1,13 @@
 #pragma once
-// The burst effect of a destroyable: small pieces thrown outward from the effect's place, falling,
-// spinning, fading and shrinking, gone after `lifetime` seconds. Every appearance of the object
-// (becoming active) bursts once more.
+// The burst effect of a destroyable, and of the debris it leaves: every appearance of the object
+// (becoming active) bursts once more, and when the burst is over the object switches itself off
+// until it is shown again. A burst never creates, destroys or allocates anything.
 //
-// The pieces are the object's children that carry a mesh renderer (up to kMaxPieces), made by the
-// scene with the effect. They are the whole pool: a burst takes them all and moves them, and when it
-// ends the object switches itself off, pieces and all, until it is shown again. A burst never
-// creates, destroys or allocates anything.
+// Two kinds of piece, either or both:
+// - particles: a ParticleEmitter on the same object emits `burstCount` particles at once (chips and
+//   dust; the emitter's own settings say how they fly and fade);
+// - solid pieces: the object's children that carry a mesh renderer (up to kMaxPieces, planks),
+//   thrown outward, falling, spinning, fading and shrinking, gone after `lifetime` seconds.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@
 
 namespace eng {
 class MeshRenderer;
+class ParticleEmitter;
 }
 
 class BurstParticles : public eng::Component {
@@ -31,13 +33,14 @@ class BurstParticles : public eng::Component {
   float floorDrop = 0.5f;    // metres from the burst's place down to where the pieces come to rest
   float fadeStart = 0.f;     // share of the lifetime before the pieces begin to fade and shrink
   int seed = 1;              // the pieces' directions: the same on every run
+  int burstCount = 24;       // particles of the emitter, at once
 
   void OnEnable() override;
   void Update() override;
 
   // Throws every piece from the object's place; a burst already under way starts over.
   void Burst();
-  bool bursting() const { return age_ < lifetime; }
+  bool bursting() const;
 
   static void Reflect(eng::Reflector<BurstParticles>& r) {
     using B = BurstParticles;
@@ -49,6 +52,7 @@ class BurstParticles : public eng::Component {
         .field("floorDrop", &B::floorDrop)
         .field("fadeStart", &B::fadeStart)
         .field("seed", &B::seed)
+        .field("burstCount", &B::burstCount)
         .op("Burst", &B::Burst);
   }
 
@@ -71,7 +75,9 @@ class BurstParticles : public eng::Component {
   std::array<Piece, kMaxPieces> pieces_{};
   std::size_t count_ = 0;
   bool found_ = false;
+  eng::Ref<eng::ParticleEmitter> emitter_;
   float floor_ = 0.f;  // world height the pieces land at this burst
   float age_ = 1e9f;  // seconds since the latest burst; past lifetime when idle
+  bool live_ = false;  // burst and not yet put away (its particles may outlast age_)
   std::uint32_t state_ = 0;
 };

@@ -30,7 +30,7 @@ void CheckVisibilityToPlayer::OnCollisionEnter(const eng::Collision& collision) 
     // Only the last setting holds: the body keeps its height, and may turn again.
     body->constraints = eng::RigidbodyConstraints::FreezeRotationY;
     body->constraints = eng::RigidbodyConstraints::FreezePositionY;
-    CancelInvoke(kConstraintsOff);
+    // Every knock lets go one second after itself, even while a later knock holds on.
     Invoke(kConstraintsOff, 1.f, [this] { OffTheConstraints(); });
   }
   if (!collide_One_Time) {

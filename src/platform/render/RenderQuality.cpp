@@ -1,5 +1,6 @@
 #include "platform/render/RenderQuality.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -14,6 +15,12 @@ QualityPreset PresetFor(GraphicsQuality q) {
     case GraphicsQuality::High: return {2048, 4, 50.f, true, true};
   }
   return {};
+}
+
+int ShadowMapTexels(const QualityPreset& preset, int pictureHeight) {
+  constexpr int kSmallPicture = 720, kSmallPictureMap = 1536;
+  if (pictureHeight <= kSmallPicture) return std::min(preset.shadowMapSize, kSmallPictureMap);
+  return preset.shadowMapSize;
 }
 
 std::string_view QualityName(GraphicsQuality q) {

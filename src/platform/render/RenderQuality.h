@@ -22,6 +22,10 @@ struct QualityPreset {
 };
 
 QualityPreset PresetFor(GraphicsQuality q);
+// Texels on a side of the sun's shadow map for a picture `pictureHeight` pixels high. A picture of
+// 720 rows or fewer gets a map of 1536 at most: side by side with 2048 its shadows look the same at
+// that size, and the map is 56% of the memory a software rasteriser clears, fills and reads each frame.
+int ShadowMapTexels(const QualityPreset& preset, int pictureHeight);
 std::string_view QualityName(GraphicsQuality q);  // "LOW", "MEDIUM", "HIGH"
 
 class RenderQuality : public EngineSystem {

@@ -17,6 +17,7 @@
 #include "platform/render/Frustum.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Particles.h"
 #include "platform/render/RenderQuality.h"
 #include "platform/render/ShadowFit.h"
 #include "platform/render/ShaderProgram.h"
@@ -322,6 +323,50 @@ void main() {
 }
 )";
 
+// Particles: camera-facing squares from the vertex ids, one instance each, shaded as soft discs.
+// The light is one colour for the whole view (smoke and chips are not worth a per-particle sun).
+const char* kParticleVertex = R"(
+layout(location = 0) in vec4 iPosSize;  // world position, size across
+layout(location = 1) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uCameraPos;
+uniform vec3 uFog;  // start, end, on
+out vec2 vUv;
+flat out vec4 vColor;
+out float vFog;
+void main() {
+  vec2 c = vec2((gl_VertexID & 1) != 0 ? 1.0 : -1.0, (gl_VertexID & 2) != 0 ? 1.0 : -1.0);
+  vUv = c;
+  vColor = iColor;
+  vec3 world = iPosSize.xyz + (uRight * c.x + uUp * c.y) * (0.5 * iPosSize.w);
+  float dist = length(uCameraPos - world);
+  vFog = uFog.z > 0.5 ? clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0) : 0.0;
+  gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(
+in vec2 vUv;
+flat in vec4 vColor;
+in float vFog;
+uniform vec3 uLight;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+  float d = dot(vUv, vUv);
+  if (d >= 1.0) discard;
+  float a = vColor.a * (1.0 - smoothstep(0.35, 1.0, d));
+  fragColor = vec4(mix(vColor.rgb * uLight, uFogColor, vFog), a);
+}
+)";
+
+struct ParticleInstance {
+  glm::vec4 posSize;
+  glm::vec4 color;
+};
+
 // The sun's square spans 26 degrees either way: the halo is under 1% of the sun's light beyond it.
 constexpr float kSunExtent = 0.4877f;  // tan(26 degrees)
 
@@ -365,8 +410,18 @@ GLuint Link(const char* what, const std::string& defines, std::initializer_list<
 
 constexpr GLint kShadowUnit = 1, kCloudUnit = 2;
 constexpr int kCloudTextureSize = 256;
-// Towards the sun, casters this far outside the shadowed region still throw their shadows into it.
+// Towards the sun, casters this far outside the shadowed region still throw their shadows into it:
+// nothing in the world stands taller than kTallestCaster, and along the sun's rays the top of such a
+// caster is its height over the sine of the sun's elevation from the ground its shadow falls on. A
+// high sun keeps the box shallow, with fewer casters to draw and finer depth; a low one needs the
+// whole reach.
 constexpr float kCasterReach = 120.f;
+constexpr float kTallestCaster = 30.f;
+float CasterReach(glm::vec3 sunDir) {
+  const float down = std::clamp(-sunDir.y, 0.f, 1.f);
+  if (down * kCasterReach <= kTallestCaster) return kCasterReach;
+  return kTallestCaster / down + 2.f;  // a little spare for the box's rounding
+}
 // Ground, roads and long rails lie flat under everything else: they take shadows but cast none
 // worth drawing a second time. A caster stands up (height at least this share of its length) or
 // is small.
@@ -516,6 +571,13 @@ struct Renderer::Impl {
   MeshPrograms mesh[3];  // by shadow variant; 0 is built at the start, the others when first needed
   SkyPrograms sky[2];    // without and with clouds
   GLuint depthProgram = 0, upscaleProgram = 0, sunVao = 0, instanceVbo = 0;
+  GLuint particleProgram = 0, particleVao = 0, particleVbo = 0;
+  GLint particleViewProj = -1, particleRight = -1, particleUp = -1, particleCameraPos = -1, particleFog = -1,
+        particleLight = -1, particleFogColor = -1;
+  bool particleTried = false;
+  std::size_t particleCapacity = 0;
+  std::vector<ParticleInstance> particleUpload;
+  std::vector<std::pair<float, ParticleEmitter*>> emitterOrder;
   struct Dome {
     GLuint vao = 0, vbo = 0;
     GLsizei count = 0;
@@ -548,6 +610,8 @@ struct Renderer::Impl {
     glm::mat4 view{1.f}, proj{1.f}, viewProj{1.f};
     glm::vec3 camPos{0.f}, camFwd{0.f, 0.f, 1.f};
     std::size_t orderBegin = 0, orderEnd = 0;  // this view's batches, in drawing order, in `order`
+    std::size_t particleBegin = 0, particleEnd = 0;  // this view's particles in `particleUpload`
+    glm::vec3 particleLight{1.f};
     int lightCount = 0;
     glm::vec4 lightPos[kMaxLights], lightColor[kMaxLights], lightDir[kMaxLights];
   };
@@ -576,7 +640,9 @@ struct Renderer::Impl {
     for (auto& [k, g] : meshes) Free(g);
     for (const MeshPrograms& m : mesh) FreePrograms({m.full, m.plain});
     for (const SkyPrograms& k : sky) FreePrograms({k.sky, k.sun});
-    FreePrograms({depthProgram, upscaleProgram});
+    FreePrograms({depthProgram, upscaleProgram, particleProgram});
+    if (particleVbo) glDeleteBuffers(1, &particleVbo);
+    if (particleVao) glDeleteVertexArrays(1, &particleVao);
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
     for (const Dome& d : domes) {
       if (d.vao) glDeleteVertexArrays(1, &d.vao);
@@ -683,6 +749,87 @@ struct Renderer::Impl {
       }
     }
     return depthProgram != 0;
+  }
+
+  bool EnsureParticleProgram() {
+    if (!particleTried) {
+      particleTried = true;
+      particleProgram = Link("particles", "", {kParticleVertex}, {kParticleFragment});
+      if (!particleProgram) {
+        log::Error("Renderer: drawing without particles");
+        return false;
+      }
+      particleViewProj = glGetUniformLocation(particleProgram, "uViewProj");
+      particleRight = glGetUniformLocation(particleProgram, "uRight");
+      particleUp = glGetUniformLocation(particleProgram, "uUp");
+      particleCameraPos = glGetUniformLocation(particleProgram, "uCameraPos");
+      particleFog = glGetUniformLocation(particleProgram, "uFog");
+      particleLight = glGetUniformLocation(particleProgram, "uLight");
+      particleFogColor = glGetUniformLocation(particleProgram, "uFogColor");
+      glGenVertexArrays(1, &particleVao);
+      glGenBuffers(1, &particleVbo);
+      glBindVertexArray(particleVao);
+      glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+      for (GLuint loc = 0; loc < 2; ++loc) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribDivisor(loc, 1);
+      }
+      glBindVertexArray(0);
+    }
+    return particleProgram != 0;
+  }
+
+  // This view's live particles, nearest emitter last so that blending puts it in front.
+  void PrepareParticles(const Camera& cam, View& v, const std::vector<ParticleEmitter*>& emitters) {
+    emitterOrder.clear();
+    for (ParticleEmitter* e : emitters) {
+      if (e->aliveCount() == 0 || !e->isActiveAndEnabled() || !cam.ShowsLayer(e->gameObject().layer)) continue;
+      emitterOrder.emplace_back(glm::length(e->transform().position() - v.camPos), e);
+    }
+    std::sort(emitterOrder.begin(), emitterOrder.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    v.particleBegin = particleUpload.size();
+    for (const auto& [distance, e] : emitterOrder) {
+      const Particle* p = e->particles();
+      for (int i = 0, n = e->aliveCount(); i < n; ++i) {
+        const glm::vec4 c = e->ColorOf(p[i]);
+        if (c.a <= 0.004f) continue;
+        particleUpload.push_back({glm::vec4(p[i].position, e->SizeOf(p[i])), c});
+      }
+    }
+    v.particleEnd = particleUpload.size();
+    plan.stats.particles += static_cast<int>(v.particleEnd - v.particleBegin);
+  }
+
+  void DrawParticles(const View& v, RenderStats& stats) {
+    const auto n = static_cast<GLsizei>(v.particleEnd - v.particleBegin);
+    if (n == 0 || !EnsureParticleProgram()) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(particleProgram);
+    glUniformMatrix4fv(particleViewProj, 1, GL_FALSE, glm::value_ptr(v.viewProj));
+    const glm::vec3 right(v.view[0][0], v.view[1][0], v.view[2][0]);
+    const glm::vec3 up(v.view[0][1], v.view[1][1], v.view[2][1]);
+    glUniform3fv(particleRight, 1, glm::value_ptr(right));
+    glUniform3fv(particleUp, 1, glm::value_ptr(up));
+    glUniform3fv(particleCameraPos, 1, glm::value_ptr(v.camPos));
+    glUniform3f(particleFog, plan.fogStart, plan.fogEnd, plan.fog ? 1.f : 0.f);
+    glUniform3fv(particleFogColor, 1, glm::value_ptr(plan.fogColor));
+    glUniform3fv(particleLight, 1, glm::value_ptr(v.particleLight));
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    const auto base = v.particleBegin * sizeof(ParticleInstance);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<void*>(base));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                          reinterpret_cast<void*>(base + offsetof(ParticleInstance, color)));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, n);
+    glBindVertexArray(0);
+    ++stats.drawCalls;
+    ++stats.particleDrawCalls;
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
   }
 
   bool EnsureUpscaleProgram() {
@@ -853,6 +1000,7 @@ void Renderer::Prepare(Engine& engine, glm::ivec2 size, double time) {
   im.batchCount = 0;
   im.order.clear();
   im.upload.clear();
+  im.particleUpload.clear();
   const Sky& sky = engine.system<Sky>();
 
   std::vector<Camera*> cams;
@@ -862,6 +1010,7 @@ void Renderer::Prepare(Engine& engine, glm::ivec2 size, double time) {
   std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   if (cams.empty()) return;
   const auto renderers = engine.FindObjectsOfType<MeshRenderer>();
+  const auto emitters = engine.FindObjectsOfType<ParticleEmitter>();
 
   // The sun: the first active directional light, else the Sky's own.
   glm::vec3 sunDir = sky.sunDirection, sunColor = sky.sunColor * sky.sunIntensity;
@@ -1019,6 +1168,11 @@ void Renderer::Prepare(Engine& engine, glm::ivec2 size, double time) {
       im.upload.insert(im.upload.end(), inst.begin(), inst.end());
     }
 
+    // Particles take the sky's light and a share of the sun's, whichever way they face.
+    v.particleLight = glm::min(glm::vec3(1.2f), 0.5f * (plan.ambSky + plan.ambGround) +
+                                                    plan.sunColor * (0.6f * std::max(-plan.sunDir.y, 0.f)));
+    im.PrepareParticles(*cam, v, emitters);
+
     // The nearest lights that can reach the view.
     std::vector<std::pair<float, Light*>> near;
     for (Light* l : im.lights) {
@@ -1050,10 +1204,11 @@ void Renderer::Impl::PrepareShadow(const Camera& cam, float aspect, const Qualit
   sv.aspect = aspect;
   sv.position = cam.transform().position();
   sv.forward = cam.transform().forward();
-  const ShadowBox box = FitShadowBox(sv, plan.sunDir, preset.shadowMapSize, kCasterReach);
+  const int texels = ShadowMapTexels(preset, plan.worldSize.y);
+  const ShadowBox box = FitShadowBox(sv, plan.sunDir, texels, CasterReach(plan.sunDir));
   Shadow& sh = plan.shadow;
   sh.on = true;
-  sh.size = preset.shadowMapSize;
+  sh.size = texels;
   sh.variant = preset.shadowTaps >= 4 ? 2 : 1;
   sh.viewProj = box.viewProj;
   sh.texture = box.texture;
@@ -1153,6 +1308,14 @@ void Renderer::Draw() {
   }
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.instanceCapacity), nullptr, GL_STREAM_DRAW);
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), im.upload.data());
+  if (!im.particleUpload.empty() && im.EnsureParticleProgram()) {
+    const std::size_t pbytes = im.particleUpload.size() * sizeof(ParticleInstance);
+    glBindBuffer(GL_ARRAY_BUFFER, im.particleVbo);
+    if (pbytes > im.particleCapacity) im.particleCapacity = std::max<std::size_t>(pbytes * 2, 16 * 1024);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.particleCapacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(pbytes), im.particleUpload.data());
+    glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
+  }
 
   std::size_t offset = 0;
   const Impl::Shadow& shadow = plan.shadow;
@@ -1340,6 +1503,7 @@ void Renderer::Draw() {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glCullFace(GL_BACK);
+    im.DrawParticles(v, stats_);
   }
   glDisable(GL_SCISSOR_TEST);
   if (scaled) {

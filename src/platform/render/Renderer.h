@@ -3,6 +3,8 @@
 // scene's Lights, the sun's shadows, the Sky's gradient, clouds and sun, ambient light and fog, at the
 // quality and resolution scale of the engine's RenderQuality. Renderers whose world bounds are outside the
 // view are skipped; renderers sharing a mesh are drawn together with instancing (forests, fences).
+// The live particles of every ParticleEmitter in a view go out in one instanced draw, farthest
+// emitter first, over the scene's transparent parts.
 // Needs a current OpenGL 3.3 core context; headless runs never create one.
 #include <cstdint>
 #include <memory>
@@ -22,6 +24,8 @@ struct RenderStats {
   std::int64_t triangles = 0;
   int shadowCasters = 0;    // renderers drawn into the sun's shadow map
   int shadowDrawCalls = 0;  // of drawCalls
+  int particles = 0;         // live particles drawn
+  int particleDrawCalls = 0;  // of drawCalls
 };
 
 class Renderer {

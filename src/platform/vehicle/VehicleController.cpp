@@ -15,6 +15,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Particles.h"
 #include "platform/scene/Engine.h"
 #include "platform/vehicle/DriveButtons.h"
 #include "platform/vehicle/VehicleSceneManager.h"
@@ -591,7 +592,37 @@ void VehicleController::UpdateRepair() {
   Repair();
 }
 
+bool VehicleController::brakeButtonHeld() const {
+  const DriveButtons* b = ActiveButtons();
+  return b && b->brakePressed();
+}
+
+void VehicleController::ShowContactParticles(const glm::vec3& point) {
+  if (ParticleEmitter* e = contactParticles.get(); e && e->isActiveAndEnabled()) e->EmitAt(point, contactParticleCount);
+}
+
+void VehicleController::UpdateBrakeParticles() {
+  if (brakeParticles.empty()) return;
+  const bool held = brakeButtonHeld();
+  // Thin at a crawl, full from 40 km/h: a car held on the brake at rest barely smokes.
+  const float thickness = 0.2f + 0.8f * Clamp01(speed / 40.f);
+  for (GroundParticles& g : brakeParticles) {
+    for (std::size_t i = 0; i < g.wheelEmitters.size(); ++i) {
+      ParticleEmitter* e = g.wheelEmitters[i].get();
+      if (!e) continue;
+      bool on = false;
+      if (held && i < wheels.size() && wheels[i].isGrounded) {
+        const Collider* ground = wheels[i].ground.get();
+        on = ground && ground->gameObject().CompareTag(g.groundTag);
+      }
+      e->emitting = on;
+      e->rateScale = thickness;
+    }
+  }
+}
+
 void VehicleController::UpdateVisuals() {
+  UpdateBrakeParticles();
   Engine* e = gameObject().engine();
   const float dt = e ? e->clock().deltaTime : 0.f;
   Transform& t = transform();
@@ -739,6 +770,7 @@ void VehicleController::Repair() {
 void VehicleController::OnRepairFinished() { repairNow = false; }
 
 void VehicleController::OnCollisionEnter(const Collision& collision) {
+  if (!collision.contacts.empty()) ShowContactParticles(collision.contacts[0].point);
   if (IsDamagingCollision(collision)) ApplyCollisionDamage(collision);
 }
 
@@ -749,6 +781,8 @@ void VehicleController::Reflect(Reflector<VehicleController>& r) {
       .field("brakeInput", &VehicleController::brakeInput)
       .field("steerInput", &VehicleController::steerInput)
       .field("handbrakeInput", &VehicleController::handbrakeInput)
+      .field("contactParticles", &VehicleController::contactParticles)
+      .field("contactParticleCount", &VehicleController::contactParticleCount)
       .field("fuelInput", &VehicleController::fuelInput)
       .field("inputSensitivity", &VehicleController::inputSensitivity)
       .field("inputGravity", &VehicleController::inputGravity)

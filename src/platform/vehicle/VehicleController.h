@@ -17,6 +17,7 @@
 // between them; Update() and FixedUpdate() below call them in the default order.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -29,6 +30,7 @@ namespace eng {
 
 class AudioSource;
 class DriveButtons;
+class ParticleEmitter;
 struct Collision;
 class Rigidbody;
 class VehicleSceneManager;
@@ -143,6 +145,20 @@ class VehicleController : public Component {
   bool highBeamHeadLightsOn = false;
   std::vector<Ref<GameObject>> headLights;  // shown while either beam is on
 
+  // ---- effects
+  // Brake particles: while the brake button is held, each grounded wheel emits the particles of the
+  // ground it stands on (told by the ground object's tag) and no others; otherwise none.
+  struct GroundParticles {
+    std::string groundTag;
+    std::vector<Ref<ParticleEmitter>> wheelEmitters;  // by wheel index
+  };
+  std::vector<GroundParticles> brakeParticles;
+  // Shown where the car runs into something.
+  Ref<ParticleEmitter> contactParticles;
+  int contactParticleCount = 14;
+  void ShowContactParticles(const glm::vec3& point);
+  bool brakeButtonHeld() const;
+
   // ---- sound. With createSounds and none of the three set, Awake makes them on children of one
   // object named "All Audio Sources" under the car.
   bool createSounds = true;
@@ -180,7 +196,8 @@ class VehicleController : public Component {
   void UpdateRecovery();  // overturned / stuck: ResetVehicle() after their delays
   void UpdateWrongWay();  // from roadDirection, when set
   void UpdateRepair();    // Repair() while repairNow
-  void UpdateVisuals();   // wheel models, lights, dented meshes
+  void UpdateVisuals();   // wheel models, lights, dented meshes, brake particles
+  void UpdateBrakeParticles();
   // ---- per physics step
   void FixedEngineAndWheels();  // speed, drag, steering, suspension, engine, gearbox, tyres
   void FixedDrivingHelpers();   // anti-roll bars, down force
