@@ -22,6 +22,12 @@
 
 namespace fs = std::filesystem;
 
+// This test opens its window inside the test program, and the system's D-Bus and SDL libraries keep
+// a few buffers to the end of the process that they never free (the window tests that run the game
+// in its own process switch leak checking off for it). The leak checker is told about those two
+// libraries only, so a leak of ours in the same run is still reported.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n"; }
+
 namespace {
 
 std::string FindXvfb() {
