@@ -137,6 +137,18 @@ const Boundary kBoundaries[] = {
      {{"Movement_Tutorial", 1}, {"Car_Tutorials", 1}, {"Gas_StationTutorial", 1}, {"Quest_Tutorial", 1}, {"Hunt_Tutorial", 1},
       {"HunTutorialPart", 1}, {"Quest_Tutorial2", 1}},
      [](Tutorial&, TutorialsManager&, QuestsManager& q) { EXPECT_TRUE(q.Coolant) << "the coolant lesson is offered next"; }},
+    // The coolant filled, the camp night still ahead: the clock jumps to the first night once and
+    // the camp lesson is offered in it.
+    {"AfterTheCoolantBeforeTheCamp",
+     {{"Movement_Tutorial", 1}, {"Car_Tutorials", 1}, {"Gas_StationTutorial", 1}, {"Quest_Tutorial", 1}, {"Hunt_Tutorial", 1},
+      {"HunTutorialPart", 1}, {"Quest_Tutorial2", 1}, {"Quest_Tutorial3", 1}},
+     [](Tutorial& t, TutorialsManager&, QuestsManager& q) {
+       EXPECT_FALSE(q.Camping);
+       t.Run(95.0);
+       EXPECT_EQ(Prefs::Get(PrefKeys::TimerTutorial), 1) << "the one jump to night";
+       EXPECT_TRUE(q.Camping) << "the camp lesson is offered at night";
+       EXPECT_EQ(Prefs::Get(PrefKeys::Quest_Tutorial4), 0);
+     }},
     {"AfterTheCamp",
      {{"Movement_Tutorial", 1}, {"Car_Tutorials", 1}, {"Gas_StationTutorial", 1}, {"Quest_Tutorial", 1}, {"Hunt_Tutorial", 1},
       {"HunTutorialPart", 1}, {"Quest_Tutorial2", 1}, {"Quest_Tutorial3", 1}, {"Quest_Tutorial4", 1}},
