@@ -208,7 +208,7 @@ TEST(InputCommandSyntax, BadArgumentsFailTheWholeFileWithTheirLine) {
       {"walk-to", "walk-to: missing PATH (usage: walk-to PATH [RIGHT AHEAD])"},
       {"walk-to event.x", "is not an object path"},
       {"walk-to name:Car 1", "missing AHEAD"},
-      {"walk-to name:Car \"1\" 2", "RIGHT must be a number of metres, got 1"},
+      {"walk-to name:Car \"1\" 2", "RIGHT must be a number of metres, got \"1\""},
       {"walk-to name:Car 1 true", "AHEAD must be a number of metres, got true"},
       {"walk-to name:Car 1 2 3", "unexpected '3'"},
   };
