@@ -329,9 +329,34 @@ void RunUse(Runner& r, const Command& c) {
   if (!why.empty()) r.Fail(c, why);
 }
 
+// PATH, then optionally the two offsets of a point beside it (to its right, ahead of it).
+bool ParseWalkTo(ArgReader& a, Command& c) {
+  auto n = a.ReadName("PATH");
+  if (!n) return false;
+  if (!n->isObjectPath()) {
+    a.Fail(Quoted(n->text) + " is not an object path");
+    return false;
+  }
+  c.operands.push_back(std::move(*n));
+  if (a.atEnd()) return true;
+  for (const char* what : {"RIGHT", "AHEAD"}) {
+    auto v = a.ReadValue(what);
+    if (!v) return false;
+    if (!IsNumber(*v)) {
+      a.Fail(std::string(what) + " must be a number of metres, got " + eng::ToText(*v));
+      return false;
+    }
+    c.operands.push_back(*v);
+  }
+  return a.End();
+}
+
 void RunWalkTo(Runner& r, const Command& c) {
   eng::GameObject& go = r.resolver().Object(c.name(0));
-  const std::string why = WalkTo(r, go, c.name(0).text);
+  const std::string why =
+      c.operands.size() == 3
+          ? WalkBeside(r, go, {*eng::AsFloat(c.value(1)), *eng::AsFloat(c.value(2))}, c.name(0).text)
+          : WalkTo(r, go, c.name(0).text);
   if (!why.empty()) r.Fail(c, why);
 }
 
@@ -671,7 +696,7 @@ constexpr CommandDef kCommands[] = {
     {"release", "release TARGET", ParseTargetOnly, RunRelease},
     {"hold", "hold TARGET SECONDS", ParseHold, RunHold},
     {"joystick", "joystick X Y SECONDS", ParseJoystick, RunJoystick},
-    {"walk-to", "walk-to PATH", ParseObjectPath, RunWalkTo},
+    {"walk-to", "walk-to PATH [RIGHT AHEAD]", ParseWalkTo, RunWalkTo},
     {"use", "use PATH", ParseObjectPath, RunUse},
     {"expect", "expect SUBJECT OP VALUE", ParseExpect, RunExpect},
     {"layout", "layout FILE", ParseLayout, RunLayout},

@@ -244,15 +244,16 @@ eng::FirstPersonController& FindPlayer(Runner& runner) {
   throw RunError("the scene has no player on foot (no first-person character)");
 }
 
-std::string WalkTo(Runner& runner, eng::GameObject& target, const std::string& label) {
+namespace {
+// Walks the player with the stick towards `goal()` (in the world) until `arrived()` holds, with real
+// character physics and frames running; `away()` says how far off it still is when time runs out.
+template <class Goal, class Arrived, class Away>
+std::string WalkUntil(Runner& runner, eng::GameObject& target, const std::string& label, Goal goal, Arrived arrived,
+                      Away away) {
   eng::FirstPersonController& player = FindPlayer(runner);
   const eng::Ref<eng::FirstPersonController> who(player);
   const eng::Ref<eng::GameObject> where(target);
   auto& controls = runner.host().engine().system<eng::TouchControls>();
-  // Close enough that the use ray reaches the object's face, not just its nearest corner.
-  const auto arrived = [&] {
-    return AimAt(*who, *where).distance <= who->reachDistance * 0.75f;
-  };
   const std::int64_t limit = std::llround(kWalkTimeoutSeconds * runner.fps());
   std::string why;
   for (std::int64_t frame = 0;; ++frame) {
@@ -264,17 +265,17 @@ std::string WalkTo(Runner& runner, eng::GameObject& target, const std::string& l
       why = "the player is not on foot";
       break;
     }
-    if (arrived()) break;
+    if (arrived(*who, *where)) break;
     if (frame >= limit || runner.stopped() || runner.host().ended()) {
       if (!runner.stopped() && !runner.host().ended()) {
         why = Quoted(label) + " was not reached within " + std::to_string(static_cast<int>(kWalkTimeoutSeconds)) +
-              " s (still " + Metres(AimAt(*who, *where).distance) + " away, reach " + Metres(who->reachDistance) + ")";
+              " s (" + away(*who, *where) + ")";
       }
       break;
     }
-    // The stick points at the object, in the player's own frame (x right, y forward).
+    // The stick points at the goal, in the player's own frame (x right, y forward).
     eng::Transform& body = who->transform();
-    glm::vec3 to = AimAt(*who, *where).centre - body.position();
+    glm::vec3 to = goal(*who, *where) - body.position();
     to.y = 0.f;
     glm::vec2 stick{0.f, 0.f};
     if (glm::length(to) > 1e-3f) {
@@ -292,6 +293,48 @@ std::string WalkTo(Runner& runner, eng::GameObject& target, const std::string& l
   controls.SetJoystick(eng::InputSource::Script, {0.f, 0.f});
   if (who) who->moveInput = {0.f, 0.f};
   return why;
+}
+
+// The point `offset` (x to the object's right, z ahead of it, on the ground plane) from the object.
+glm::vec3 BesideObject(const eng::GameObject& target, glm::vec2 offset) {
+  const eng::Transform& t = target.transform();
+  glm::vec3 forward = t.forward();
+  forward.y = 0.f;
+  forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : glm::vec3(0.f, 0.f, 1.f);
+  const glm::vec3 right = glm::cross(glm::vec3(0.f, 1.f, 0.f), forward);
+  return t.position() + right * offset.x + forward * offset.y;
+}
+
+float FlatDistance(glm::vec3 a, glm::vec3 b) {
+  return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
+}  // namespace
+
+std::string WalkTo(Runner& runner, eng::GameObject& target, const std::string& label) {
+  return WalkUntil(
+      runner, target, label,
+      [](eng::FirstPersonController& who, eng::GameObject& where) { return AimAt(who, where).centre; },
+      // Close enough that the use ray reaches the object's face, not just its nearest corner.
+      [](eng::FirstPersonController& who, eng::GameObject& where) {
+        return AimAt(who, where).distance <= who.reachDistance * 0.75f;
+      },
+      [](eng::FirstPersonController& who, eng::GameObject& where) {
+        return "still " + Metres(AimAt(who, where).distance) + " away, reach " + Metres(who.reachDistance);
+      });
+}
+
+std::string WalkBeside(Runner& runner, eng::GameObject& target, glm::vec2 offset, const std::string& label) {
+  const auto goal = [offset](eng::FirstPersonController&, eng::GameObject& where) {
+    return BesideObject(where, offset);
+  };
+  return WalkUntil(
+      runner, target, label, goal,
+      [goal](eng::FirstPersonController& who, eng::GameObject& where) {
+        return FlatDistance(who.transform().position(), goal(who, where)) <= kWalkBesideTolerance;
+      },
+      [goal](eng::FirstPersonController& who, eng::GameObject& where) {
+        return "still " + Metres(FlatDistance(who.transform().position(), goal(who, where))) + " from the point";
+      });
 }
 
 namespace {

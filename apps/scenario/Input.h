@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <glm/vec2.hpp>
+
 namespace eng {
 class FirstPersonController;
 class GameObject;
@@ -48,6 +50,12 @@ inline constexpr double kWalkTimeoutSeconds = 30.0;
 // Walks the player towards `target` until it is within reach, with real character physics and
 // frames running. Returns an empty string when it got there, otherwise why not.
 std::string WalkTo(Runner& runner, eng::GameObject& target, const std::string& label);
+// How near (on the ground plane) the player must come to a point beside an object.
+inline constexpr float kWalkBesideTolerance = 0.4f;
+// Walks the player, straight, to the point `offset` metres from `target` in its own frame (x to its
+// right, y ahead of it), until within kWalkBesideTolerance of it; the point follows the object as
+// it moves. Returns an empty string when it got there, otherwise why not.
+std::string WalkBeside(Runner& runner, eng::GameObject& target, glm::vec2 offset, const std::string& label);
 // Turns the player so the use ray falls on `target`, runs a frame and uses it. Returns an empty
 // string when it was used, otherwise why not (out of reach, nothing usable hit).
 std::string UseObject(Runner& runner, eng::GameObject& target, const std::string& label);

@@ -171,7 +171,8 @@ class InputCommandsTest : public ::testing::Test {
 TEST(InputCommandSyntax, GoodLinesParse) {
   for (const char* line : {"press gas", "release brake", "click left", "hold right 0.5", "hold gas 5",
                            "press name:Pad", "click ui.GetOut", "hold ref.drivingControlsCanvas/0 2",
-                           "joystick 0 1 2", "joystick -1 0.5 0", "use name:Door/0", "walk-to ref.FpsPlayer/1"}) {
+                           "joystick 0 1 2", "joystick -1 0.5 0", "use name:Door/0", "walk-to ref.FpsPlayer/1",
+                           "walk-to name:Car -1.5 0.5", "walk-to name:Car 0 -3"}) {
     const auto r = scenario::ParseLine(line, 1);
     EXPECT_FALSE(r.error) << line << ": " << r.error.value_or("");
     EXPECT_TRUE(r.command) << line;
@@ -204,8 +205,12 @@ TEST(InputCommandSyntax, BadArgumentsFailTheWholeFileWithTheirLine) {
       {"use gas", "bad name 'gas'"},
       {"use name:Door:active", "is not an object path"},
       {"use name:Door name:Car", "unexpected 'name:Car'"},
-      {"walk-to", "walk-to: missing PATH (usage: walk-to PATH)"},
+      {"walk-to", "walk-to: missing PATH (usage: walk-to PATH [RIGHT AHEAD])"},
       {"walk-to event.x", "is not an object path"},
+      {"walk-to name:Car 1", "missing AHEAD"},
+      {"walk-to name:Car \"1\" 2", "RIGHT must be a number of metres, got \"1\""},
+      {"walk-to name:Car 1 true", "AHEAD must be a number of metres, got true"},
+      {"walk-to name:Car 1 2 3", "unexpected '3'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -354,6 +359,28 @@ TEST_F(InputCommandsTest, WalkToGetsWithinReachSoUseWorks) {
   const glm::vec3 at = player().transform().position();
   EXPECT_GT(at.z, 15.f) << "walked most of the way";
   EXPECT_LT(at.z, 19.4f) << "stopped in front of it";
+}
+
+// The crate is within reach from the start, so a plain walk-to would not take a step: the points
+// beside it are walked to all the same, in the crate's own frame (turned, it turns them too).
+TEST_F(InputCommandsTest, WalkToAPointBesideAnObjectGoesThereHoweverNearTheObjectIs) {
+  const struct {
+    const char* lines;
+    glm::vec2 want;  // x, z on the ground
+  } legs[] = {
+      {"start\nwalk-to name:Crate 0 -3", {1.5f, -1.f}},                     // behind it
+      {"walk-to name:Crate 2 0", {3.5f, 2.f}},                                 // to its right
+      {"place name:Crate 1.5 1.2 2 90 0 0\nwalk-to name:Crate 1.5 1", {2.5f, 0.5f}},  // facing +x: its right is -z
+  };
+  for (const auto& leg : legs) {
+    SCOPED_TRACE(leg.lines);
+    const auto r = Run(std::string(leg.lines) + "\n");
+    ASSERT_EQ(r.exitCode(), 0) << out.str() << err.str();
+    const glm::vec3 at = player().transform().position();
+    EXPECT_LE(glm::length(glm::vec2(at.x, at.z) - leg.want), scenario::kWalkBesideTolerance + 0.05f)
+        << "at " << at.x << ", " << at.z;
+  }
+  EXPECT_EQ(On<InUseProbe>("Crate").picks, 0) << "walking uses nothing";
 }
 
 TEST_F(InputCommandsTest, WalkToGivesUpOnWhatItCannotReach) {

@@ -17,6 +17,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/ui/Text.h"
 #include "quests/QuestsManager.h"
+#include "platform/environment/DayAndNightController.h"
 #include "stations/GasPumpScript.h"
 #include "stations/RefuelingManager.h"
 #include "tutorial/GasStationTutorialEnterance.h"
@@ -44,6 +45,10 @@ class Tutorial : public foundation_test::GameFixture {
     Run(0.1);
   }
   TutorialsManager& tm() { return *TutorialsManager::Instance(); }
+  eng::DayAndNightController* clock() {
+    auto clocks = engine().FindObjectsOfType<eng::DayAndNightController>();
+    return clocks.empty() ? nullptr : clocks.front();
+  }
   QuestsManager& quests() { return *QuestsManager::Instance(); }
   UIManager& ui() { return *UIManager::Instance(); }
   CarController& car() { return *CarManager::Instance()->playerCar; }
@@ -137,6 +142,20 @@ const Boundary kBoundaries[] = {
      {{"Movement_Tutorial", 1}, {"Car_Tutorials", 1}, {"Gas_StationTutorial", 1}, {"Quest_Tutorial", 1}, {"Hunt_Tutorial", 1},
       {"HunTutorialPart", 1}, {"Quest_Tutorial2", 1}},
      [](Tutorial&, TutorialsManager&, QuestsManager& q) { EXPECT_TRUE(q.Coolant) << "the coolant lesson is offered next"; }},
+    // The coolant filled, the camp night still ahead: the camp lesson is offered once night falls.
+    {"AfterTheCoolantBeforeTheCamp",
+     {{"Movement_Tutorial", 1}, {"Car_Tutorials", 1}, {"Gas_StationTutorial", 1}, {"Quest_Tutorial", 1}, {"Hunt_Tutorial", 1},
+      {"HunTutorialPart", 1}, {"Quest_Tutorial2", 1}, {"Quest_Tutorial3", 1}},
+     [](Tutorial& t, TutorialsManager&, QuestsManager& q) {
+       eng::DayAndNightController* clock = t.clock();
+       ASSERT_TRUE(clock);
+       clock->timeMultiplier = 0.f;
+       clock->currentTime = 0.1f;  // night
+       EXPECT_FALSE(q.Camping);
+       t.Run(90.0);
+       EXPECT_TRUE(q.Camping) << "the camp lesson is offered at night";
+       EXPECT_EQ(Prefs::Get(PrefKeys::Quest_Tutorial4), 0);
+     }},
     {"AfterTheCamp",
      {{"Movement_Tutorial", 1}, {"Car_Tutorials", 1}, {"Gas_StationTutorial", 1}, {"Quest_Tutorial", 1}, {"Hunt_Tutorial", 1},
       {"HunTutorialPart", 1}, {"Quest_Tutorial2", 1}, {"Quest_Tutorial3", 1}, {"Quest_Tutorial4", 1}},
