@@ -1,6 +1,7 @@
 #include "scenes/TutorialHintsBuild.h"
 
 #include <string>
+#include <tuple>
 #include <string_view>
 
 #include "economy/Store_Panel_Script.h"
@@ -15,6 +16,7 @@
 #include "tutorial/FillingTutorial.h"
 #include "tutorial/FirstTutorial.h"
 #include "tutorial/TutorialDetector.h"
+#include "tutorial/TurnToTargetCue.h"
 #include "tutorial/TutorialsManager.h"
 #include "tutorial/UiPanelHighLighter.h"
 
@@ -173,10 +175,30 @@ void BuildPumpRing(GameplayScene& s) {
   if (auto* gas = pump->GetComponent<GasPumpScript>()) filling.Gas_Station_Colliders = gas->Gas_Station_Colliders;
 }
 
+// With the nozzle in hand the fuel cork is on the car's far side, behind the player who faced the
+// pump: an arrow at the screen's edge says which way to turn until the cork's marker is in view.
+void BuildCorkCue(const UiLayers& layers, TutorialsManager& tm, GameplayScene& s) {
+  GameObject* player = s.references ? s.references->FpsPlayer.get() : nullptr;
+  if (!layers.hints || !player || !tm.Green_Light) {
+    eng::log::Error("BuildTutorialHints: no hint layer, player or fuel-cork marker; the turn-to-the-cork cue is left out");
+    return;
+  }
+  GameObject& cue = Stretched(*layers.hints, "TurnToCorkCue");
+  auto& turn = cue.AddComponent<TurnToTargetCue>();
+  turn.target = tm.Green_Light;
+  turn.player = player;
+  for (auto [side, anchor, sprite, x] : {std::tuple{&turn.left, kLeft, "arrow_left", 40.f},
+                                         std::tuple{&turn.right, kRight, "arrow_right", -40.f}}) {
+    GameObject& arrow = Element(cue, sprite, {x, 0.f}, {120.f, 170.f}, anchor);
+    AddImage(arrow, kHandColor, sprite).raycastTarget = false;
+    arrow.SetActive(false);
+    *side = &arrow;
+  }
+}
+
 }  // namespace
 
 void BuildTutorialHints(const UiLayers& layers, GameplayScene& s) {
-  (void)layers;
   TutorialsManager* tm = s.managers ? s.managers->GetComponentInChildren<TutorialsManager>(true) : nullptr;
   if (!tm || !s.ui) {
     eng::log::Error("BuildTutorialHints: the scene has no TutorialsManager; the tutorial shows no cues");
@@ -187,6 +209,7 @@ void BuildTutorialHints(const UiLayers& layers, GameplayScene& s) {
   BobArrows(*s.ui);
   BuildWalkingZones(*tm);
   BuildPumpRing(s);
+  BuildCorkCue(layers, *tm, s);
 }
 
 }  // namespace scenes
