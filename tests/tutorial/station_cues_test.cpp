@@ -1,4 +1,4 @@
-// The station lesson's cues in the real gameplay scene, played from a fresh data folder with the
+// The first lessons' cues in the real gameplay scene, played from a fresh data folder with the
 // player's own inputs: after each step the strip shows that step's hint (never the stale "drive to
 // the station"), at most one pointing hand is on screen, and with the nozzle in hand an arrow at the
 // screen's edge says which way the fuel cork is until it is in view. The turn cue's side on its own
@@ -110,9 +110,7 @@ TEST(StationCues, EachStepShowsItsOwnHintOneHandAtMostAndTheWayToTheCork) {
     run(s.script);
     SCOPED_TRACE(s.what);
     if (*s.hint) EXPECT_EQ(Strip(), s.hint);
-    // The car lesson's accelerator step still raises the steer-right and leave-car hands together
-    // (the car-control layer's sequence, not a cue of the station): checked from the quest on.
-    if (step != "car lesson") EXPECT_LE(mostHands, 1) << "two hands on screen by the end of " << s.what << ": " << twoHands;
+    EXPECT_LE(mostHands, 1) << "two hands on screen by the end of " << s.what << ": " << twoHands;
     TurnToTargetCue* cue = CorkCue();
     ASSERT_NE(cue, nullptr) << "the scene has no cue towards the fuel cork";
     const bool pointing = (cue->left && cue->left->activeInHierarchy()) || (cue->right && cue->right->activeInHierarchy());

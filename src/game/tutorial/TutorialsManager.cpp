@@ -475,6 +475,11 @@ void TutorialsManager::Update() {
 }
 
 void TutorialsManager::LateUpdate() {
+  // The accelerator press raises the leave-car hand and the steer-right hand together. Steering is
+  // the step that ends the car lesson, so its hand is the one shown: never two hands at once.
+  if (eng::GameObject* out = GetOutHandTutorial.get(); out && out->activeSelf()) {
+    if (eng::GameObject* steer = RightArrowHandInteraction.get(); steer && steer->activeInHierarchy()) out->SetActive(false);
+  }
   // The player's stick as read this frame, gated before the next frame's steps move the body.
   if (Key(MovementTutorial) == 1 && Key(Gas_StationTutorial) == 1) return;
   if (eng::FirstPersonController* fps = Player()) fps->moveInput = GateWalkInput(fps->moveInput);
