@@ -18,6 +18,7 @@
 #include "tutorial/EnteranceColliderDetector.h"
 #include "tutorial/FillingTutorial.h"
 #include "tutorial/GasStationTutorialEnterance.h"
+#include "tutorial/HungerTutorial.h"
 #include "tutorial/Gas_Station_Exit.h"
 #include "tutorial/Gas_Tutorial.h"
 #include "tutorial/TutorialsManager.h"
@@ -186,6 +187,9 @@ void StationLesson(GameObject& station, TutorialsManager& tm, CarController& car
   exit.Blocker = &ahead;
   exit.EnteranceBlocker = &behind;
   if (chunk) exit.Vehicle_Patch_0 = chunk->Vehicle_patch_0;
+  // On the road past the exit and the camping stretch: the car that reaches it is on its way from
+  // the station, so the hunt lesson's quest is offered on the drive after it.
+  tm.HungerTrigger = &Zone(lesson, "HungerTrigger", {30.f, 1.5f, 16.f}, {2.f, 3.f, 14.f}).AddComponent<HungerTutorial>().gameObject();
   if (gas) {
     // The pump ring's zone (scenes/TutorialHintsBuild.cpp) opens these once the player stands there.
     gas->Gas_Station_Colliders.emplace_back(&toFiller);

@@ -166,3 +166,37 @@ TEST(StationCues, TheTurnCuePointsTheShorterWayAndNotAtWhatIsInView) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hunger zone of the hunt lesson stands on the road past the station's exit: the car reaching
+// it after the station lesson hides it and hands the quest pacing its hunger; once the hunt lesson
+// has begun, a restart leaves it out.
+TEST(StationCues, TheHungerZoneIsOnTheRoadPastTheStationsExit) {
+  testutil::TempDir dir("trailmoor-hunger-zone");
+  eng::LogCapture logs;
+  scenario::HostOptions options;
+  options.dataDir = dir.path();
+  auto host = scenario::GameHost::Create(options);
+  ASSERT_TRUE(host);
+  std::ostringstream out;
+  scenario::Runner runner(*host, logs, scenario::RunOptions{60, &out, &out});
+  auto run = [&](const std::string& text) {
+    auto parsed = scenario::ParseScript(text, "hunger.scn");
+    ASSERT_FALSE(parsed.error) << parsed.error->ToString();
+    EXPECT_EQ(runner.Run(parsed.script).exitCode(), 0) << out.str();
+  };
+  run("start\nset Movement_Tutorial int 1\nset Car_Tutorials int 1\nset Gas_StationTutorial int 1\n"
+      "set Quest_Tutorial int 1\nrestart\n"
+      "expect TutorialsManager.HungerTrigger:active == true\n"
+      "let exitX name:Gas_Station_Exit:x\n"
+      "expect name:HungerTrigger:x > $exitX\n"
+      "trigger-enter name:HungerTrigger name:CarTutorialCollider\nwait 0.5\n"
+      "expect TutorialsManager.HungerTrigger:active == false\n"
+      // The pacing routine took the hunger up.
+      "expect TutorialsManager.Hungery == false\n"
+      "set Hunt_Tutorial int 1\nset HunTutorialPart int 1\nrestart\n"
+      "expect TutorialsManager.HungerTrigger:active == false\n");
+}
+
+}  // namespace
