@@ -16,6 +16,7 @@
 #include "tutorial/FillingTutorial.h"
 #include "tutorial/FirstTutorial.h"
 #include "tutorial/TutorialDetector.h"
+#include "tutorial/TriggerEventsExtended.h"
 #include "tutorial/TurnToTargetCue.h"
 #include "tutorial/TutorialsManager.h"
 #include "tutorial/UiPanelHighLighter.h"
@@ -150,6 +151,15 @@ void BuildWalkingZones(TutorialsManager& tm) {
     auto& first = TriggerZone<FirstTutorial>(*step, "FirstTriggerTutorial", glm::vec3(0.f), {1.6f, 3.f, 1.f});
     first.gameObject().SetActive(false);  // shown by the walking lesson
     tm.FirstTriggerTutorial = &first.gameObject();
+  }
+  // A new player still standing where the trail starts ten seconds on is told where it leads. It
+  // rides on the first footprint, so it goes with the trail when the walk is done.
+  if (GameObject* step = prints ? prints->child(0) : nullptr) {
+    auto& linger = TriggerZone<TriggerEventsExtended>(*step, "LingerAtTheStart", {0.f, 1.f, 0.f}, {3.f, 3.f, 3.f});
+    eng::Ref<TutorialsManager> manager(&tm);
+    linger.EventCallOnStayTime.AddListener([manager] {
+      if (TutorialsManager* m = manager.get()) m->Instruction();
+    });
   }
   if (GameObject* ring = tm.MagicRing.get()) {
     TriggerZone<TutorialDetector>(*ring, "TutorialDetector", {0.f, 1.5f, 0.f}, {1.6f, 3.f, 1.6f});

@@ -200,3 +200,37 @@ TEST(StationCues, TheHungerZoneIsOnTheRoadPastTheStationsExit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new player who stands at the start of the walking trail for ten seconds is told where it leads;
+// one who set off along it is not.
+TEST(StationCues, StandingStillAtTheTrailsStartBringsTheWalkHint) {
+  const struct {
+    const char* what;
+    const char* moves;
+    const char* then;
+  } cases[] = {
+      {"stands still", "wait 9\nexpect InstructionManager.curIndex == 12\nwait 2\n", "== 15"},
+      // Along the trail to the ring, where the look-around is the step.
+      {"walks on", "joystick 0 1 3\nwait 9\n", "== 13"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testutil::TempDir dir("trailmoor-linger");
+    eng::LogCapture logs;
+    scenario::HostOptions options;
+    options.dataDir = dir.path();
+    auto host = scenario::GameHost::Create(options);
+    ASSERT_TRUE(host);
+    std::ostringstream out;
+    scenario::Runner runner(*host, logs, scenario::RunOptions{60, &out, &out});
+    auto parsed = scenario::ParseScript(std::string("start\n") +
+                                            c.moves + "expect InstructionManager.curIndex " + c.then + "\n",
+                                        "linger.scn");
+    ASSERT_FALSE(parsed.error) << parsed.error->ToString();
+    EXPECT_EQ(runner.Run(parsed.script).exitCode(), 0) << out.str();
+  }
+}
+
+}  // namespace
