@@ -57,7 +57,8 @@ struct Step {
 // The trip of scenarios/tutorial_full.scn, cut at each step of the station lesson.
 const Step kSteps[] = {
     {"into the car", "walk-to name:DriverDoor\nuse name:DriverDoor\nwait 2.5\n", ""},
-    {"car lesson", "press brake\nwait 0.5\nrelease brake\nhold gas 1\nhold right 0.1\nwait 5\n", ""},
+    {"car lesson, gas", "press brake\nwait 0.5\nrelease brake\nhold gas 1\nframes 1\n", "Steer right to stay on the road."},
+    {"car lesson, steered", "hold right 0.1\nwait 5\n", ""},
     {"refuel quest taken",
      "wait-until QuestsManager.Quests[0].questStatus.isActive == true 10\nclick ui.QuestButton\nwait 3\n"
      "click ui.QuestPanel/1/0/0/3\nwait 0.5\n",
