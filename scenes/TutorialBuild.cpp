@@ -18,6 +18,7 @@
 #include "tutorial/EnteranceColliderDetector.h"
 #include "tutorial/FillingTutorial.h"
 #include "tutorial/GasStationTutorialEnterance.h"
+#include "tutorial/HungerTutorial.h"
 #include "tutorial/Gas_Station_Exit.h"
 #include "tutorial/Gas_Tutorial.h"
 #include "tutorial/TutorialsManager.h"
@@ -56,10 +57,16 @@ GameObject& Ring(GameObject& parent, std::string name, glm::vec3 at, float radiu
   return ring;
 }
 
-// An arrow (a cone) floating at `at`, its point along `euler`'s turn of the cone's up.
+// An arrow floating at `at`: a shaft and a broad head along its local up, flat in its local x, turned
+// by `euler`. A cone pointing the way the car goes is seen base-on and reads as a blob: the arrows
+// point across the driver's view with their broad side to the car, in a bright colour with a glow
+// of their own that keeps them lit against the sun or at dusk.
 GameObject& Arrow(GameObject& parent, std::string name, glm::vec3 at, glm::vec3 euler) {
   GameObject& arrow = Child(parent, std::move(name), at);
-  Paint(arrow, "cone", {0.5f, 0.9f, 0.5f}, kArrowYellow, euler);
+  if (euler != glm::vec3(0.f)) arrow.transform().SetLocalEulerAngles(euler);
+  Paint(Child(arrow, "Head", {0.f, 0.2f, 0.f}), "cone", {0.3f, 1.f, 1.2f}, kArrowYellow);
+  Paint(Child(arrow, "Shaft", {0.f, -0.35f, 0.f}), "box", {0.22f, 1.1f, 0.4f}, kArrowYellow);
+  for (auto* r : arrow.GetComponentsInChildren<eng::MeshRenderer>(true)) r->SetGlow(true, kArrowYellow);
   return arrow;
 }
 
@@ -90,10 +97,11 @@ void TutorialColliderOnCar(CarController& car) {
 void StationLesson(GameObject& station, TutorialsManager& tm, CarController& car, PatchObjects* chunk) {
   GameObject& lesson = Child(station, "StationLesson", glm::vec3(0.f));
 
-  // Arrows along the road towards the turn, and over the gate pointing down into the forecourt.
+  // Arrows beside the road before the turn, pointing right into the forecourt, and over the gate
+  // pointing down at it: both show their broad side to a car coming along the road (+x).
   GameObject& direction = Child(lesson, "Direction_Arrows", glm::vec3(0.f));
   for (int i = 0; i < 3; ++i) {
-    Arrow(direction, "Arrow_" + std::to_string(i), {-18.f + 5.f * static_cast<float>(i), 1.2f, 12.5f}, {0.f, 0.f, -90.f});
+    Arrow(direction, "Arrow_" + std::to_string(i), {-18.f + 5.f * static_cast<float>(i), 1.2f, 12.5f}, {-90.f, 0.f, 0.f});
   }
   direction.SetActive(false);
   GameObject& towards = Child(lesson, "Arrows_Towards_Gas_Station", glm::vec3(0.f));
@@ -168,8 +176,9 @@ void StationLesson(GameObject& station, TutorialsManager& tm, CarController& car
 
   // The way out, back onto the road past the closed part.
   GameObject& exitArrows = Child(lesson, "ExitArrows", glm::vec3(0.f));
-  Arrow(exitArrows, "Arrow_0", {6.f, 1.2f, 5.f}, {0.f, 0.f, -90.f});
-  Arrow(exitArrows, "Arrow_1", {10.f, 1.2f, 9.f}, {0.f, 0.f, -90.f});
+  // Pointing left, back to the road, to a car leaving the pumps along +x.
+  Arrow(exitArrows, "Arrow_0", {6.f, 1.2f, 5.f}, {90.f, 0.f, 0.f});
+  Arrow(exitArrows, "Arrow_1", {10.f, 1.2f, 9.f}, {90.f, 0.f, 0.f});
   exitArrows.SetActive(false);
   auto& exit = Zone(lesson, "Gas_Station_Exit", {10.f, 1.5f, 12.f}, {4.f, 3.f, 8.f}).AddComponent<Gas_Station_Exit>();
   exit.Arrows = &exitArrows;
@@ -178,6 +187,9 @@ void StationLesson(GameObject& station, TutorialsManager& tm, CarController& car
   exit.Blocker = &ahead;
   exit.EnteranceBlocker = &behind;
   if (chunk) exit.Vehicle_Patch_0 = chunk->Vehicle_patch_0;
+  // On the road past the exit and the camping stretch: the car that reaches it is on its way from
+  // the station, so the hunt lesson's quest is offered on the drive after it.
+  tm.HungerTrigger = &Zone(lesson, "HungerTrigger", {30.f, 1.5f, 16.f}, {2.f, 3.f, 14.f}).AddComponent<HungerTutorial>().gameObject();
   if (gas) {
     // The pump ring's zone (scenes/TutorialHintsBuild.cpp) opens these once the player stands there.
     gas->Gas_Station_Colliders.emplace_back(&toFiller);

@@ -1,6 +1,7 @@
 #include "scenes/TutorialHintsBuild.h"
 
 #include <string>
+#include <tuple>
 #include <string_view>
 
 #include "economy/Store_Panel_Script.h"
@@ -15,6 +16,8 @@
 #include "tutorial/FillingTutorial.h"
 #include "tutorial/FirstTutorial.h"
 #include "tutorial/TutorialDetector.h"
+#include "tutorial/TriggerEventsExtended.h"
+#include "tutorial/TurnToTargetCue.h"
 #include "tutorial/TutorialsManager.h"
 #include "tutorial/UiPanelHighLighter.h"
 
@@ -149,6 +152,15 @@ void BuildWalkingZones(TutorialsManager& tm) {
     first.gameObject().SetActive(false);  // shown by the walking lesson
     tm.FirstTriggerTutorial = &first.gameObject();
   }
+  // A new player still standing where the trail starts ten seconds on is told where it leads. It
+  // rides on the first footprint, so it goes with the trail when the walk is done.
+  if (GameObject* step = prints ? prints->child(0) : nullptr) {
+    auto& linger = TriggerZone<TriggerEventsExtended>(*step, "LingerAtTheStart", {0.f, 1.f, 0.f}, {3.f, 3.f, 3.f});
+    eng::Ref<TutorialsManager> manager(&tm);
+    linger.EventCallOnStayTime.AddListener([manager] {
+      if (TutorialsManager* m = manager.get()) m->Instruction();
+    });
+  }
   if (GameObject* ring = tm.MagicRing.get()) {
     TriggerZone<TutorialDetector>(*ring, "TutorialDetector", {0.f, 1.5f, 0.f}, {1.6f, 3.f, 1.6f});
   }
@@ -173,10 +185,30 @@ void BuildPumpRing(GameplayScene& s) {
   if (auto* gas = pump->GetComponent<GasPumpScript>()) filling.Gas_Station_Colliders = gas->Gas_Station_Colliders;
 }
 
+// With the nozzle in hand the fuel cork is on the car's far side, behind the player who faced the
+// pump: an arrow at the screen's edge says which way to turn until the cork's marker is in view.
+void BuildCorkCue(const UiLayers& layers, TutorialsManager& tm, GameplayScene& s) {
+  GameObject* player = s.references ? s.references->FpsPlayer.get() : nullptr;
+  if (!layers.hints || !player || !tm.Green_Light) {
+    eng::log::Error("BuildTutorialHints: no hint layer, player or fuel-cork marker; the turn-to-the-cork cue is left out");
+    return;
+  }
+  GameObject& cue = Stretched(*layers.hints, "TurnToCorkCue");
+  auto& turn = cue.AddComponent<TurnToTargetCue>();
+  turn.target = tm.Green_Light;
+  turn.player = player;
+  for (auto [side, anchor, sprite, x] : {std::tuple{&turn.left, kLeft, "arrow_left", 40.f},
+                                         std::tuple{&turn.right, kRight, "arrow_right", -40.f}}) {
+    GameObject& arrow = Element(cue, sprite, {x, 0.f}, {120.f, 170.f}, anchor);
+    AddImage(arrow, kHandColor, sprite).raycastTarget = false;
+    arrow.SetActive(false);
+    *side = &arrow;
+  }
+}
+
 }  // namespace
 
 void BuildTutorialHints(const UiLayers& layers, GameplayScene& s) {
-  (void)layers;
   TutorialsManager* tm = s.managers ? s.managers->GetComponentInChildren<TutorialsManager>(true) : nullptr;
   if (!tm || !s.ui) {
     eng::log::Error("BuildTutorialHints: the scene has no TutorialsManager; the tutorial shows no cues");
@@ -187,6 +219,7 @@ void BuildTutorialHints(const UiLayers& layers, GameplayScene& s) {
   BobArrows(*s.ui);
   BuildWalkingZones(*tm);
   BuildPumpRing(s);
+  BuildCorkCue(layers, *tm, s);
 }
 
 }  // namespace scenes

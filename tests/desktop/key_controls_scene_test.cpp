@@ -132,7 +132,8 @@ TEST_F(KeyControls, AFirstTripByKeysAloneWalksInTakesTheCarLessonAndGetsOut) {
   HoldKey(SDL_SCANCODE_W, 3.0);
   EXPECT_GT(Car().speed, 10.f);
   EXPECT_TRUE(Ui().GetOut->activeInHierarchy()) << "driving the lesson by keys must bring up GET OUT";
-  EXPECT_EQ(Instruction(), 19);  // the gas tap's own hint, after the routine's 35
+  // Steering right is the step that ends the lesson: its hint stays, not the gas tap's "get out".
+  EXPECT_EQ(Instruction(), 35);
   HoldKey(SDL_SCANCODE_RIGHT, 0.3);
   Run(0.5);
   EXPECT_EQ(Prefs::Get(PrefKeys::Car_Tutorials), 1);

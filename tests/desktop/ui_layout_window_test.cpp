@@ -131,6 +131,18 @@ std::vector<std::string> Problems(const Layout& l) {
       }
     }
   }
+  // The tutorial's pointers (hands, edge arrows) sit inside what they point at, so the block rules
+  // above do not see them: each must be wholly on the screen, and one hand at a time.
+  int hands = 0;
+  for (const Element& e : l.elements) {
+    const bool hand = e.sprite == "icon_hand";
+    if (!hand && e.sprite.rfind("arrow_", 0) != 0) continue;
+    hands += hand ? 1 : 0;
+    if (e.x < -0.5f || e.y < -0.5f || e.x + e.w > l.width + 0.5f || e.y + e.h > l.height + 0.5f) {
+      out.push_back(e.path + " (a pointer) reaches off the screen");
+    }
+  }
+  if (hands > 1) out.push_back(std::to_string(hands) + " pointing hands on the screen at once");
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const Element& a = l.at(blocks[i]);
     if (a.x < -0.5f || a.y < -0.5f || a.x + a.w > l.width + 0.5f || a.y + a.h > l.height + 0.5f) {
@@ -170,6 +182,21 @@ constexpr Screen kScreens[] = {
     {"store", "click ui.popUpPanel/1/1/1\nframes 3\nexpect ui.StorePanel:active == true\n"},
 };
 
+// The tutorial's cues from a fresh start: the car lesson's hands at its first two steps, the station
+// lesson at the pump and with the nozzle in hand (the edge arrow towards the fuel cork).
+constexpr Screen kLessonScreens[] = {
+    {"lesson-brake", "start\nwalk-to name:DriverDoor\nuse name:DriverDoor\nwait 2.5\n"
+                     "expect TutorialsManager.CarBrakeHandInteractionButton:active == true\n"},
+    {"lesson-gas", "press brake\nwait 0.5\nrelease brake\n"
+                   "expect TutorialsManager.AccelerationHandInteraction:active == true\n"},
+    {"lesson-pump", "hold gas 1\nhold right 0.1\nwait 5\n"
+                    "wait-until QuestsManager.Quests[0].questStatus.isActive == true 10\nclick ui.QuestButton\nwait 3\n"
+                    "click ui.QuestPanel/1/0/0/3\nwait 0.5\npress gas\npress right\nwait 1.2\nrelease right\n"
+                    "wait 1.0\nrelease gas\nhold brake 2\nexpect InstructionManager.curIndex == 27\n"},
+    {"lesson-nozzle", "use name:Pump_0\nwait 1\nexpect GasPumpScript.grabbed == true\n"
+                      "expect TurnToTargetCue.direction != 0\n"},
+};
+
 struct Aspect {
   const char* name;
   int width, height;
@@ -204,12 +231,14 @@ class UiLayoutWindow : public ::testing::Test {
   }
 
   // Runs every screen at one size; false with the game's output when the run failed.
-  static bool RunAt(const Aspect& a, std::string* output) {
-    const fs::path work = shots_ / a.name;
+  template <std::size_t N>
+  static bool RunAt(const Aspect& a, const std::string& set, const Screen (&screens)[N], std::string* output) {
+    // A folder of its own per set: the sets' tests may run at once.
+    const fs::path work = shots_ / a.name / set;
     fs::remove_all(work / "data");
     fs::create_directories(work);
     std::ofstream script(work / "screens.scn");
-    for (const Screen& s : kScreens) {
+    for (const Screen& s : screens) {
       script << s.steps << "screenshot " << (work / (std::string(s.name) + ".png")).string() << "\n"
              << "layout " << (work / (std::string(s.name) + ".txt")).string() << "\n";
     }
@@ -225,26 +254,33 @@ class UiLayoutWindow : public ::testing::Test {
     *output = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return rc == 0;
   }
+
+  // Runs the screens at one size and holds each one's screenshot and layout to the rules.
+  template <std::size_t N>
+  static void Check(const Aspect& a, const std::string& set, const Screen (&screens)[N]) {
+    std::string output;
+    ASSERT_TRUE(RunAt(a, set, screens, &output)) << output;
+    for (const Screen& s : screens) {
+      SCOPED_TRACE(s.name);
+      const fs::path base = shots_ / a.name / set / s.name;
+      const auto shot = eng::ReadPng(fs::path(base).replace_extension(".png"));
+      ASSERT_TRUE(shot);
+      EXPECT_EQ(shot->width, a.width);
+      EXPECT_EQ(shot->height, a.height);
+      const Layout layout = Layout::Parse(fs::path(base).replace_extension(".txt"));
+      ASSERT_GT(layout.elements.size(), 5u);
+      for (const std::string& p : Problems(layout)) ADD_FAILURE() << p;
+    }
+  }
 };
 
 // One size a test, so that each run of the game has its own time limit.
 class UiLayoutAtAspect : public UiLayoutWindow, public ::testing::WithParamInterface<Aspect> {};
 
-TEST_P(UiLayoutAtAspect, NoMainScreenHasOverlaps) {
-  const Aspect& a = GetParam();
-  std::string output;
-  ASSERT_TRUE(RunAt(a, &output)) << output;
-  for (const Screen& s : kScreens) {
-    SCOPED_TRACE(s.name);
-    const fs::path base = shots_ / a.name / s.name;
-    const auto shot = eng::ReadPng(fs::path(base).replace_extension(".png"));
-    ASSERT_TRUE(shot);
-    EXPECT_EQ(shot->width, a.width);
-    EXPECT_EQ(shot->height, a.height);
-    const Layout layout = Layout::Parse(fs::path(base).replace_extension(".txt"));
-    ASSERT_GT(layout.elements.size(), 5u);
-    for (const std::string& p : Problems(layout)) ADD_FAILURE() << p;
-  }
+TEST_P(UiLayoutAtAspect, NoMainScreenHasOverlaps) { Check(GetParam(), "main", kScreens); }
+
+TEST_P(UiLayoutAtAspect, TheTutorialsCuesStayOnTheScreenOneHandAtATime) {
+  Check(GetParam(), "lessons", kLessonScreens);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, UiLayoutAtAspect, ::testing::ValuesIn(kAspects),
@@ -275,6 +311,13 @@ TEST(UiLayoutRules, CatchOverlapsCoversAndBlocksOffTheScreen) {
                                       "4\t3\t5 5 20 20\tIB\tbutton\tC/Panel/B\n", 0},
       {"an invisible touch area under a button", "0\t-1\t0 0 100 100\t-\t-\tC\n1\t0\t0 0 100 100\t-\t-\tC/Hud\n"
                                                  "2\t1\t0 0 20 20\tRB\t-\tC/Hud/Gas\n3\t1\t5 5 20 20\tIB\tbutton\tC/Hud/B\n", 0},
+      {"a pointing hand reaching off the screen", "0\t-1\t0 0 100 100\t-\t-\tC\n1\t0\t0 0 100 100\t-\t-\tC/Hud\n"
+                                                  "2\t1\t80 0 20 20\tIB\tbutton\tC/Hud/A\n3\t2\t90 5 20 20\tI\ticon_hand\tC/Hud/A/H\n", 1},
+      {"an edge arrow on the screen", "0\t-1\t0 0 100 100\t-\t-\tC\n1\t0\t0 0 100 100\t-\t-\tC/Hud\n"
+                                      "2\t1\t0 40 20 20\tI\tarrow_left\tC/Hud/L\n", 0},
+      {"two pointing hands at once", "0\t-1\t0 0 100 100\t-\t-\tC\n1\t0\t0 0 100 100\t-\t-\tC/Hud\n"
+                                     "2\t1\t0 0 20 20\tIB\tbutton\tC/Hud/A\n3\t2\t5 5 10 10\tI\ticon_hand\tC/Hud/A/H\n"
+                                     "4\t1\t60 0 20 20\tIB\tbutton\tC/Hud/B\n5\t4\t65 5 10 10\tI\ticon_hand\tC/Hud/B/H\n", 1},
       {"two buttons on one panel", "0\t-1\t0 0 100 100\t-\t-\tC\n1\t0\t0 0 100 100\tIR\t-\tC/Panel\n"
                                    "2\t1\t0 0 20 20\tIB\tbutton\tC/Panel/A\n3\t1\t10 0 20 20\tIB\tbutton\tC/Panel/B\n", 1},
   };

@@ -732,8 +732,11 @@ void QuestsManager::QuestStartedInstructionEngineOil() {
   Invoke("EngineOilInstruction", 2.f, [this] { EngineOilInstruction(); });
 }
 void QuestsManager::gasInstruction() {
-  ShowHint(25);
   HideQuestImage();
+  // A player quick to the station is already in its lesson, whose own hints are the current ones:
+  // "drive to the station" then would be stale, and the strip's watchdog would keep bringing it back.
+  if (TutorialsManager* t = TutorialsManager::Instance(); t && t->EntranceInGasStation) return;
+  ShowHint(25);
 }
 void QuestsManager::GasolineInstruction() { HideQuestImage(), ShowHint(2); }
 void QuestsManager::HunAnimalInstruction() { HideQuestImage(), ShowHint(3); }

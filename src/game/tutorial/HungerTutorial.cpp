@@ -8,6 +8,8 @@
 using namespace tutorialsteps;
 
 void HungerTutorial::Start() {
+  // The road plays copies of its chunks: the copy that runs is the zone the manager shows and hides.
+  if (TutorialsManager* tm = TutorialsManager::Instance()) tm->HungerTrigger = &gameObject();
   if (Prefs::Get(PrefKeys::Hunt_Tutorial) == 1) gameObject().SetActive(false);
 }
 

@@ -28,6 +28,8 @@ namespace {
 
 // Hunger of a player the hunt lesson has made hungry: below the hunt quest's offer threshold.
 constexpr float kLessonHunger = 70.f;
+constexpr int kGetOutHint = 19;       // "Tap GET OUT ..."
+constexpr int kSteerRightHint = 35;   // "Steer right ..."
 
 void Show(const eng::Ref<eng::GameObject>& go, bool on) {
   if (go) go->SetActive(on);
@@ -475,6 +477,15 @@ void TutorialsManager::Update() {
 }
 
 void TutorialsManager::LateUpdate() {
+  // The accelerator press raises the leave-car hand and the steer-right hand together, with their
+  // two hints. Steering is the step that ends the car lesson, so its hand and its hint are the ones
+  // shown: never two hands at once, and no "get out" while the car drives off.
+  if (eng::GameObject* out = GetOutHandTutorial.get(); out && out->activeSelf()) {
+    if (eng::GameObject* steer = RightArrowHandInteraction.get(); steer && steer->activeInHierarchy()) {
+      out->SetActive(false);
+      if (InstructionManager* im = InstructionManager::Instance(); im && im->curIndex == kGetOutHint) Hint(kSteerRightHint, true);
+    }
+  }
   // The player's stick as read this frame, gated before the next frame's steps move the body.
   if (Key(MovementTutorial) == 1 && Key(Gas_StationTutorial) == 1) return;
   if (eng::FirstPersonController* fps = Player()) fps->moveInput = GateWalkInput(fps->moveInput);
