@@ -15,6 +15,8 @@
 #include "platform/render/Light.h"
 #include "quests/QuestsManager.h"
 #include "scenes/CampBuild.h"
+#include "platform/input/TouchButton.h"
+#include "platform/input/TouchControls.h"
 #include "scenes/CarBuild.h"
 #include "scenes/DrivingControlsBuild.h"
 #include "scenes/FxBuild.h"
@@ -179,12 +181,17 @@ void BuildOnFootControls(GameObject& hudLayer, ReferenceManager& refs, UIManager
   AddImage(knob, {1.f, 1.f, 1.f, 0.6f}, "knob");
   ui.joystick = &joystick;
   ui.JoystickInnerPart = &knob;
+  // A finger or the mouse on the stick walks, as the keys do.
+  auto& stick = joystick.AddComponent<eng::TouchJoystick>();
+  stick.knob = knob.GetComponent<eng::RectTransform>();
 
   ui.ActionButton = &Button(fps, "ActionButton", "JUMP", {-60.f, 60.f}, {150.f, 150.f}, kBottomRight).gameObject();
   ui.UseButton = &Button(fps, "UseButton", "USE", {-240.f, 160.f}, {150.f, 150.f}, kBottomRight).gameObject();
   ui.UseButton->SetActive(false);  // shown while the use ray hits something usable
+  ui.UseButton->AddComponent<eng::TouchButton>().control = std::string(eng::controls::kUse);
   ui.FireButton = &Button(fps, "FireButton", "FIRE", {-60.f, 240.f}, {150.f, 150.f}, kBottomRight).gameObject();
   ui.FireButton->SetActive(false);
+  ui.FireButton->AddComponent<eng::TouchButton>().control = "Fire";
   ui.ThrowButton = &Button(fps, "ThrowButton", "THROW", {-240.f, 340.f}, {150.f, 110.f}, kBottomRight).gameObject();
   ui.ThrowButton->SetActive(false);
   ui.WeaponsButton = &Button(fps, "WeaponsButton", "WEAPONS", {-60.f, 420.f}, {150.f, 90.f}, kBottomRight).gameObject();

@@ -29,6 +29,11 @@ void AimReadOut::Update() {
   eng::GameObject* target = fps && fps->useTargetUsable ? fps->useTarget.get() : nullptr;
   LevelManager* level = LevelManager::Instance();
   const bool handEmpty = !level || !level->isHandNotEmpty;
+  // The use button is there to tap exactly while the use ray is on something usable.
+  if (UIManager* ui = UIManager::Instance()) {
+    eng::GameObject* use = ui->UseButton.get();
+    if (use && use->activeSelf() != (target != nullptr)) use->SetActive(target != nullptr);
+  }
 
   int value = -1;
   Pickable* can = target && handEmpty ? target->GetComponent<Pickable>() : nullptr;

@@ -97,6 +97,7 @@ void FirstPersonController::UpdateDeviceInput() {
   sprintInput = tc->GetButton(controls::kSprint);
   look_ += tc->lookDelta();
   if (!useControl.empty() && tc->GetButtonDown(useControl)) Use();
+  if (!fireControl.empty() && tc->GetButtonDown(fireControl)) Fire();
 }
 
 void FirstPersonController::AddLook(glm::vec2 degrees) {
@@ -437,6 +438,7 @@ void FirstPersonController::Reflect(Reflector<FirstPersonController>& r) {
       .field("reachDistance", &FirstPersonController::reachDistance)
       .field("useLayerMask", &FirstPersonController::useLayerMask)
       .field("useControl", &FirstPersonController::useControl)
+      .field("fireControl", &FirstPersonController::fireControl)
       .field("useTarget", &FirstPersonController::useTarget)
       .field("useTargetUsable", &FirstPersonController::useTargetUsable)
       .field("useHitPoint", &FirstPersonController::useHitPoint)

@@ -69,6 +69,7 @@ class FirstPersonController : public Component {
   float reachDistance = 4.f;
   int useLayerMask = -1;
   std::string useControl = "Use";  // TouchControls button that calls Use(); empty: none
+  std::string fireControl = "Fire";  // TouchControls button that calls Fire(); empty: none
   Ref<GameObject> useTarget;       // what the use ray hits this frame within reach (empty: nothing)
   bool useTargetUsable = false;    // the target is tagged "Usable"
   glm::vec3 useHitPoint{0.f};
