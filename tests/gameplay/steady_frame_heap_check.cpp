@@ -22,7 +22,10 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
 #include "platform/services/AdService.h"
+#include "foundation/UIManager.h"
+#include "platform/ui/Text.h"
 #include "services/AdManager.h"
+#include "tutorial/InstructionManager.h"
 
 namespace {
 
@@ -115,6 +118,21 @@ TEST_F(SteadyFrameHeap, AStopComingIntoViewShowsItsFiguresWithoutAllocating) {
   for (const auto& figure : stop.candidates_List) {
     EXPECT_EQ(figure->GetComponent<CandidateBehavior>()->_anim.get(), figure->child(0)->GetComponent<eng::Animator>());
   }
+}
+
+TEST_F(SteadyFrameHeap, AHintLongerThanAnyBeforeIsShownWithoutGrowingTheStripsLine) {
+  eng::GameObject& strip = engine.CreateObject("InstructionStrip");
+  eng::GameObject& line = engine.CreateObject("Line");
+  line.SetParent(&strip);
+  auto& text = line.AddComponent<eng::Text>();
+  engine.CreateObject("UI").AddComponent<UIManager>().instructionPanel = &strip;
+  auto& hints = engine.CreateObject("Hints").AddComponent<InstructionManager>();
+  hints.instructionsText = {"Drive.", "Press the brake before the station and stop beside the fuel pump to fill up"};
+  Frames(2);
+  hints.ShowSimpleInstrucion(0);
+  Frames(2);
+  EXPECT_EQ(AllocationsOf([&] { hints.ShowSimpleInstrucion(1); }), 0u);
+  EXPECT_EQ(text.text, hints.instructionsText[1]);
 }
 
 TEST_F(SteadyFrameHeap, TheInterstitialsLoadShowAndCloseAllocateNothingOnceUnderWay) {

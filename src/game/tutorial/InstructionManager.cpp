@@ -1,5 +1,7 @@
 #include "tutorial/InstructionManager.h"
 
+#include <algorithm>
+
 #include "foundation/PrefKeys.h"
 #include "foundation/Prefs.h"
 #include "foundation/UIManager.h"
@@ -30,7 +32,20 @@ void InstructionManager::Start() {
   UIManager* ui = UIManager::Instance();
   panel_ = ui ? ui->instructionPanel : eng::Ref<eng::GameObject>{};
   if (panel_) anim_ = panel_->GetComponent<eng::UiAnimation>();
+  ReserveLine();
   watchdog_ = StartRoutine(InstructionCheckingOnline());
+}
+
+// The strip's line holds the longest hint from the start: a hint longer than any shown before would
+// otherwise grow the text in the middle of a drive.
+void InstructionManager::ReserveLine() {
+  eng::GameObject* strip = panel_.get();
+  eng::GameObject* line = strip ? strip->child(0) : nullptr;
+  eng::Text* text = line ? line->GetComponent<eng::Text>() : nullptr;
+  if (!text) return;
+  std::size_t longest = kFallback.size();
+  for (const std::string& hint : instructionsText) longest = std::max(longest, hint.size());
+  text->text.reserve(longest);
 }
 
 void InstructionManager::ShowSimpleInstrucion(int _index) {

@@ -38,6 +38,7 @@ class InstructionManager : public Singleton<InstructionManager> {
 
  private:
   eng::Routine InstructionCheckingOnline();
+  void ReserveLine();
   eng::Ref<eng::GameObject> panel_;  // UIManager.instructionPanel, looked up at start
   mutable int lastBadIndex_ = 0;     // the negative index last logged, so a repeated one logs once
   eng::Ref<eng::UiAnimation> anim_;
