@@ -135,6 +135,21 @@ TEST_F(SteadyFrameHeap, AHintLongerThanAnyBeforeIsShownWithoutGrowingTheStripsLi
   EXPECT_EQ(text.text, hints.instructionsText[1]);
 }
 
+TEST_F(SteadyFrameHeap, AMissingStripIsLoggedOnceNotAtEveryReminder) {
+  auto& hints = engine.CreateObject("Hints").AddComponent<InstructionManager>();
+  hints.instructionsText = {"Drive."};
+  Frames(2);
+  eng::LogCapture log;
+  hints.ShowSimpleInstrucion(0);
+  EXPECT_EQ(AllocationsOf([&] {
+              hints.ShowSimpleInstrucion(0);
+              hints.ShowSimpleInstrucion(0);
+            }),
+            0u);
+  ASSERT_EQ(log.errorLines().size(), 1u);
+  EXPECT_NE(log.errorLines()[0].find("no instruction strip"), std::string::npos);
+}
+
 TEST_F(SteadyFrameHeap, TheInterstitialsLoadShowAndCloseAllocateNothingOnceUnderWay) {
   eng::AdService& ads = eng::AdService::Of(engine);
   eng::AdBehaviour quick;

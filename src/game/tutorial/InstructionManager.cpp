@@ -56,10 +56,15 @@ void InstructionManager::ShowSimpleInstrucion(int _index) {
     if (strip) anim_ = strip->GetComponent<eng::UiAnimation>();
   }
   if (!strip) {
-    eng::log::Error("InstructionManager: the scene has no instruction strip; hint " + std::to_string(_index) +
-                    " not shown");
+    // Said once while the strip is missing: the reminders ask again every few seconds.
+    if (!stripMissingLogged_) {
+      stripMissingLogged_ = true;
+      eng::log::Error("InstructionManager: the scene has no instruction strip; hint " + std::to_string(_index) +
+                      " not shown");
+    }
     return;
   }
+  stripMissingLogged_ = false;
   // Without an animation the strip goes off and on again; with one, its intro turns back from
   // wherever the current hint's outro is.
   if (!anim_) strip->SetActive(false);
