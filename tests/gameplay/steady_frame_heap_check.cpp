@@ -24,6 +24,7 @@
 #include "platform/services/AdService.h"
 #include "foundation/UIManager.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiAnimation.h"
 #include "services/AdManager.h"
 #include "tutorial/InstructionManager.h"
 
@@ -133,6 +134,33 @@ TEST_F(SteadyFrameHeap, AHintLongerThanAnyBeforeIsShownWithoutGrowingTheStripsLi
   Frames(2);
   EXPECT_EQ(AllocationsOf([&] { hints.ShowSimpleInstrucion(1); }), 0u);
   EXPECT_EQ(text.text, hints.instructionsText[1]);
+}
+
+TEST_F(SteadyFrameHeap, AReminderTurningTheStripsOutroBackAllocatesNothing) {
+  eng::GameObject& strip = engine.CreateObject("InstructionStrip");
+  auto& animation = strip.AddComponent<eng::UiAnimation>();
+  animation.duration = 0.5f;
+  engine.CreateObject("Line").SetParent(&strip);
+  strip.child(0)->AddComponent<eng::Text>();
+  engine.CreateObject("UI").AddComponent<UIManager>().instructionPanel = &strip;
+  auto& hints = engine.CreateObject("Hints").AddComponent<InstructionManager>();
+  hints.instructionsText = {"Drive."};
+  Frames(2);
+  auto showThenTurnBack = [&] {
+    hints.ShowSimpleInstrucion(0);
+    Frames(60);
+    hints.HideInstructionPanel();
+    Frames(5);
+    hints.ShowSimpleInstrucion(0);  // the outro under way turns back into the intro
+    Frames(60);
+  };
+  showThenTurnBack();
+  EXPECT_EQ(AllocationsOf(showThenTurnBack), 0u);
+  eng::LogCapture log;  // the turn-back itself is still said
+  showThenTurnBack();
+  EXPECT_TRUE(log.contains(eng::LogLevel::Debug, "UiAnimation 'InstructionStrip': outro turned back"));
+  EXPECT_TRUE(strip.activeSelf());
+  EXPECT_TRUE(hints.isInstctionisShowing);
 }
 
 TEST_F(SteadyFrameHeap, AMissingStripIsLoggedOnceNotAtEveryReminder) {
