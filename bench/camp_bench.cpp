@@ -3,10 +3,13 @@
 // the same night without a tent. Budget: no allocation that the night without a tent does not make.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include <execinfo.h>
 #include <unistd.h>
 
 #include "economy/ShopManager.h"
@@ -82,6 +85,28 @@ class CampRig {
   CampPickable* camp_ = nullptr;
 };
 
+// TRAILMOOR_TRACE_ALLOCS=1 prints a backtrace of every allocation in a measured frame to stderr
+// (symbolise with addr2line), to find what a frame allocates.
+bool TracingAllocations() {
+  static const bool on = [] {
+    const char* v = std::getenv("TRAILMOOR_TRACE_ALLOCS");
+    return v && *v && *v != '0';
+  }();
+  return on;
+}
+void PrintBacktrace(std::size_t size) {
+  static thread_local bool inside = false;
+  if (inside) return;
+  inside = true;
+  void* frames[40];
+  const int n = ::backtrace(frames, 40);
+  char line[64];
+  const int len = std::snprintf(line, sizeof line, "--- allocation of %zu bytes\n", size);
+  if (len > 0) (void)!::write(2, line, static_cast<std::size_t>(len));
+  ::backtrace_symbols_fd(frames, n, 2);
+  inside = false;
+}
+
 // Argument 0: the same night on foot without a tent, for comparison.
 void BM_SteadyFrameTentPitched(benchmark::State& state) {
   const bool withTent = state.range(0) == 1;
@@ -90,11 +115,17 @@ void BM_SteadyFrameTentPitched(benchmark::State& state) {
     state.SkipWithError("the tent was not pitched");
     return;
   }
+  if (TracingAllocations()) {
+    void* warm[4];
+    ::backtrace(warm, 4);  // loads the unwinder before the hook runs
+  }
   std::uint64_t heap = 0, bullet = 0;
   for (auto _ : state) {
     const std::uint64_t h = bench::HeapAllocations();
     const std::uint64_t b = eng::PhysicsWorld::BulletAllocationCount();
+    if (TracingAllocations()) bench::gOnAllocation = &PrintBacktrace;
     rig.Frame();
+    bench::gOnAllocation = nullptr;
     heap += bench::HeapAllocations() - h;
     bullet += eng::PhysicsWorld::BulletAllocationCount() - b;
   }

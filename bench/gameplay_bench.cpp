@@ -211,13 +211,26 @@ void BM_LiftFrameAllocations(benchmark::State& state) {
     }
   }
   for (int i = 0; i < 600; ++i) rig.Drive();
+  if (TracingAllocations()) {
+    void* warm[4];
+    ::backtrace(warm, 4);  // loads the unwinder before the hook runs
+  }
   std::uint64_t heap = 0, frames = 0, worst = 0;
   for (auto _ : state) {
     const int chunk = rig.road().chunkId;
     const std::uint64_t h = bench::HeapAllocations();
+    if (TracingAllocations()) {
+      ++gTracedFrame;
+      bench::gOnAllocation = &PrintBacktrace;
+    }
     rig.Drive();
+    bench::gOnAllocation = nullptr;
     const std::uint64_t n = bench::HeapAllocations() - h;
-    if (rig.road().chunkId != chunk) continue;
+    if (rig.road().chunkId != chunk) {
+      if (TracingAllocations()) std::fprintf(stderr, "--- frame %llu crossed a chunk: not steady\n",
+                                           static_cast<unsigned long long>(gTracedFrame));
+      continue;
+    }
     heap += n;
     worst = std::max(worst, n);
     ++frames;

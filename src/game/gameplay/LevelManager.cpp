@@ -16,6 +16,7 @@
 #include "platform/inspect/TypeInfo.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Particles.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Image.h"
@@ -156,6 +157,25 @@ void LevelManager::Start() {
 
   StartAdRoutines();  // the interstitial timer and the review watch
   StartRoutine(CarRepair());
+  if (eng::Engine* engine = gameObject().engine()) ReserveForTheDrive(*engine);
+}
+
+// What first wakes in the middle of a drive (a stop's figures as its chunk shows them, a burst when
+// something is hit) is sized now, while the scene starts, so a steady frame takes no memory.
+void LevelManager::ReserveForTheDrive(eng::Engine& engine) {
+  constexpr bool kInactiveToo = true;
+  engine.ForEachObjectOfType<Bus_Candidates_List>(
+      [](Bus_Candidates_List& stop) {
+        stop.ReserveForStart();
+        return true;
+      },
+      kInactiveToo);
+  engine.ForEachObjectOfType<eng::ParticleEmitter>(
+      [](eng::ParticleEmitter& emitter) {
+        emitter.EnsurePool();
+        return true;
+      },
+      kInactiveToo);
 }
 
 void LevelManager::Update() {

@@ -158,6 +158,8 @@ class LevelManager : public Singleton<LevelManager> {
   float boardingMiles() const { return boardingMiles_; }
 
   void Start() override;
+  // Sizes, for the whole scene (inactive parts too), what would otherwise take memory mid-drive.
+  static void ReserveForTheDrive(eng::Engine& engine);
   void Update() override;
 
   static void Reflect(eng::Reflector<LevelManager>& r);

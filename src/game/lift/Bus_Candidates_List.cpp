@@ -40,6 +40,18 @@ void Bus_Candidates_List::Start() {
   }
 }
 
+void Bus_Candidates_List::ReserveForStart() {
+  candidates_List_After_Shuffling.reserve(candidates_List.size());
+  for (const auto& ref : candidates_List) {
+    eng::GameObject* figure = ref.get();
+    CandidateBehavior* who = figure ? figure->GetComponent<CandidateBehavior>() : nullptr;
+    if (!who) continue;
+    eng::Animator* anim = who->_anim.get();
+    if (!anim) anim = figure->GetComponentInChildren<eng::Animator>(true);
+    if (anim) anim->ReserveEventListeners(CandidateBehavior::kAnimationEvents);
+  }
+}
+
 void Bus_Candidates_List::Candidates_Lift_Animation_Start() {
   if (SoundManager* sound = SoundManager::Instance()) sound->Hello_Sound_On_Pick();
   Check_If_Quest_Enable* check = zone();

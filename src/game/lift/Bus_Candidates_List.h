@@ -19,6 +19,10 @@ class Bus_Candidates_List : public eng::Component {
 
   static constexpr int kFigures = 3;
 
+  // A stop starts when its chunk first shows it, in the middle of a drive, and its figures wake then:
+  // the scene's start sizes their lists beforehand.
+  void ReserveForStart();
+
   void Start() override;
   // Every figure of the stop, shown or not, starts signalling to the car.
   void Candidates_Lift_Animation_Start();

@@ -21,6 +21,8 @@ class CandidateBehavior : public eng::Component {
   glm::quat homeRotation{1.f, 0.f, 0.f, 0.f};
 
   void Awake() override;
+  // The animation events Awake listens to.
+  static constexpr std::size_t kAnimationEvents = 2;
   // The driver waves back: the scene camera moves to the hand and then the boarding begins.
   void set_Camera_Position_For_Hand_Animation();
   void set_On_Idle();

@@ -1,5 +1,8 @@
 #include "services/AdManager.h"
 
+#include <cstdio>
+#include <string>
+
 #include "foundation/GameManager.h"
 #include "platform/log/Log.h"
 
@@ -11,6 +14,19 @@ constexpr const char* kTestRewardedUnit = "test-rewarded";
 eng::AdService* Service() {
   eng::Engine* engine = eng::Engine::Current();
   return engine ? &eng::AdService::Of(*engine) : nullptr;
+}
+
+// An advert's paid event, said in the log. Built in place: interstitials are paid mid-drive, where
+// no frame may touch the heap.
+void LogPaid(const char* kind, std::string_view currency, double value) {
+  char line[160];
+  const int n = std::snprintf(line, sizeof line, "%s ad paid %f %.*s.", kind, value,
+                              static_cast<int>(currency.size()), currency.data());
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof line) {
+    eng::log::Debug(std::string_view(line, static_cast<std::size_t>(n)));
+  } else {
+    eng::log::Debug(std::string(kind) + " ad paid " + std::to_string(value) + " " + std::string(currency) + ".");
+  }
 }
 }  // namespace
 
@@ -53,8 +69,12 @@ void AdManager::OnApplicationPause(bool paused) {
   gm.isSoundMute = paused;
 }
 
-std::string AdManager::InterstitialUnit() const { return isTesting ? kTestInterstitialUnit : interstitialAndroidAdId; }
-std::string AdManager::RewardedUnit() const { return isTesting ? kTestRewardedUnit : RewardedVideoAndroidAdId; }
+std::string_view AdManager::InterstitialUnit() const {
+  return isTesting ? std::string_view(kTestInterstitialUnit) : std::string_view(interstitialAndroidAdId);
+}
+std::string_view AdManager::RewardedUnit() const {
+  return isTesting ? std::string_view(kTestRewardedUnit) : std::string_view(RewardedVideoAndroidAdId);
+}
 
 bool AdManager::isInterstitialLoaded() const {
   eng::AdService* ads = Service();
@@ -97,9 +117,10 @@ void AdManager::LoadRequestInterstitial() {
         m->isInterstitialAdRequested = false;
       }
     };
-    l.closed = [self, ads, ad] {
+    l.closed = [self, ad] {
+      eng::AdService* ads = Service();
       eng::log::Debug("Interstitial ad closed.");
-      ads->Destroy(ad);
+      if (ads) ads->Destroy(ad);
       if (AdManager* m = self.get()) {
         m->AdClosed = true;
         m->ClosedTheAd = true;
@@ -107,9 +128,10 @@ void AdManager::LoadRequestInterstitial() {
         if (m->interstitial == ad) m->interstitial = {};
       }
     };
-    l.failedToShow = [self, ads, ad](const eng::AdError& e) {
+    l.failedToShow = [self, ad](const eng::AdError& e) {
+      eng::AdService* ads = Service();
       eng::log::Debug("Interstitial ad failed to show with error: " + e.message);
-      ads->Destroy(ad);
+      if (ads) ads->Destroy(ad);
       if (AdManager* m = self.get()) {
         m->isInterstitialAdRequested = false;
         if (m->interstitial == ad) m->interstitial = {};
@@ -117,9 +139,7 @@ void AdManager::LoadRequestInterstitial() {
     };
     l.impression = [] { eng::log::Debug("Interstitial ad recorded an impression."); };
     l.clicked = [] { eng::log::Debug("Interstitial ad recorded a click."); };
-    l.paid = [](std::string_view currency, double value) {
-      eng::log::Debug("Interstitial ad paid " + std::to_string(value) + " " + std::string(currency) + ".");
-    };
+    l.paid = [](std::string_view currency, double value) { LogPaid("Interstitial", currency, value); };
     ads->SetListener(ad, std::move(l));
   });
 }
@@ -157,16 +177,18 @@ void AdManager::LoadRequestRewardedVideoAd() {
     l.opened = [self] {
       if (AdManager* m = self.get()) m->isRewardedVideoAdClose = false;
     };
-    l.closed = [self, ads, ad] {
-      ads->Destroy(ad);
+    l.closed = [self, ad] {
+      eng::AdService* ads = Service();
+      if (ads) ads->Destroy(ad);
       if (AdManager* m = self.get()) {
         m->isRewardedVideoAdClose = true;
         if (m->rewardedAd == ad) m->rewardedAd = {};
       }
     };
-    l.failedToShow = [self, ads, ad](const eng::AdError& e) {
+    l.failedToShow = [self, ad](const eng::AdError& e) {
+      eng::AdService* ads = Service();
       eng::log::Debug("Rewarded ad failed to show with error: " + e.message);
-      ads->Destroy(ad);
+      if (ads) ads->Destroy(ad);
       if (AdManager* m = self.get()) {
         m->isRewardedFailedToShow = true;
         if (m->rewardedAd == ad) m->rewardedAd = {};
@@ -176,9 +198,7 @@ void AdManager::LoadRequestRewardedVideoAd() {
     };
     l.impression = [] { eng::log::Debug("Rewarded ad recorded an impression."); };
     l.clicked = [] { eng::log::Debug("Rewarded ad recorded a click."); };
-    l.paid = [](std::string_view currency, double value) {
-      eng::log::Debug("Rewarded ad paid " + std::to_string(value) + " " + std::string(currency) + ".");
-    };
+    l.paid = [](std::string_view currency, double value) { LogPaid("Rewarded", currency, value); };
     ads->SetListener(ad, std::move(l));
   });
 }

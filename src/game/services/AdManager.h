@@ -6,6 +6,7 @@
 // scene loads; later copies (each scene has one) destroy themselves.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "foundation/Singleton.h"
 #include "platform/services/AdService.h"
@@ -59,7 +60,7 @@ class AdManager : public Singleton<AdManager> {
 
  private:
   eng::Routine ResetRewarded();
-  std::string InterstitialUnit() const;
-  std::string RewardedUnit() const;
+  std::string_view InterstitialUnit() const;
+  std::string_view RewardedUnit() const;
   bool duplicate_ = false;
 };

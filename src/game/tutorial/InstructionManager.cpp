@@ -1,5 +1,7 @@
 #include "tutorial/InstructionManager.h"
 
+#include <algorithm>
+
 #include "foundation/PrefKeys.h"
 #include "foundation/Prefs.h"
 #include "foundation/UIManager.h"
@@ -30,7 +32,20 @@ void InstructionManager::Start() {
   UIManager* ui = UIManager::Instance();
   panel_ = ui ? ui->instructionPanel : eng::Ref<eng::GameObject>{};
   if (panel_) anim_ = panel_->GetComponent<eng::UiAnimation>();
+  ReserveLine();
   watchdog_ = StartRoutine(InstructionCheckingOnline());
+}
+
+// The strip's line holds the longest hint from the start: a hint longer than any shown before would
+// otherwise grow the text in the middle of a drive.
+void InstructionManager::ReserveLine() {
+  eng::GameObject* strip = panel_.get();
+  eng::GameObject* line = strip ? strip->child(0) : nullptr;
+  eng::Text* text = line ? line->GetComponent<eng::Text>() : nullptr;
+  if (!text) return;
+  std::size_t longest = kFallback.size();
+  for (const std::string& hint : instructionsText) longest = std::max(longest, hint.size());
+  text->text.reserve(longest);
 }
 
 void InstructionManager::ShowSimpleInstrucion(int _index) {
@@ -41,10 +56,15 @@ void InstructionManager::ShowSimpleInstrucion(int _index) {
     if (strip) anim_ = strip->GetComponent<eng::UiAnimation>();
   }
   if (!strip) {
-    eng::log::Error("InstructionManager: the scene has no instruction strip; hint " + std::to_string(_index) +
-                    " not shown");
+    // Said once while the strip is missing: the reminders ask again every few seconds.
+    if (!stripMissingLogged_) {
+      stripMissingLogged_ = true;
+      eng::log::Error("InstructionManager: the scene has no instruction strip; hint " + std::to_string(_index) +
+                      " not shown");
+    }
     return;
   }
+  stripMissingLogged_ = false;
   // Without an animation the strip goes off and on again; with one, its intro turns back from
   // wherever the current hint's outro is.
   if (!anim_) strip->SetActive(false);

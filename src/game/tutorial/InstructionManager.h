@@ -38,8 +38,10 @@ class InstructionManager : public Singleton<InstructionManager> {
 
  private:
   eng::Routine InstructionCheckingOnline();
+  void ReserveLine();
   eng::Ref<eng::GameObject> panel_;  // UIManager.instructionPanel, looked up at start
   mutable int lastBadIndex_ = 0;     // the negative index last logged, so a repeated one logs once
+  bool stripMissingLogged_ = false;  // the missing strip was logged, until it is found again
   eng::Ref<eng::UiAnimation> anim_;
   // The pending auto-hide as a deadline in game time (negative: none), checked each frame, so a
   // shown hint costs no routine.

@@ -59,6 +59,8 @@ class Animator : public Component {
   float stateTime() const { return static_cast<float>(time_); }
 
   void AddEventListener(std::string event, std::function<void()> fn);
+  // Room for `more` listeners beyond those there now, so adding them later takes no memory.
+  void ReserveEventListeners(std::size_t more) { listeners_.reserve(listeners_.size() + more); }
   void RemoveEventListeners(std::string_view event);
 
   // Advances by `dt` seconds; Update calls it with the frame's delta.

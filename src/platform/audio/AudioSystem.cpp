@@ -23,6 +23,8 @@ struct AudioSystem::Lock {
 
 AudioSystem::AudioSystem(Engine& engine) : engine_(engine), mixer_(kSampleRate, 64) {
   params_ = {{"MasterVolume", 0.f}, {"MusicVolume", 0.f}, {"SfxVolume", 0.f}};
+  // One binding per mixer voice at most: sized now, a sound starting mid-drive never grows the list.
+  bindings_.reserve(static_cast<std::size_t>(mixer_.maxVoices()));
 }
 
 AudioSystem::~AudioSystem() { CloseDevice(); }

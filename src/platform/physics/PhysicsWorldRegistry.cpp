@@ -148,12 +148,32 @@ bool Leaving(const GameObject& g) {
   return false;
 }
 
+namespace {
+
+// The solver's work lists, sized for a busy scene up front: the first time the car meets more
+// contacts than ever before (a collision with traffic) they would otherwise grow in the middle of
+// play. The lists keep their room from step to step.
+class ReservedSolver final : public btSequentialImpulseConstraintSolver {
+ public:
+  ReservedSolver() {
+    constexpr int kContacts = 256;
+    constexpr int kBodies = 128;
+    m_tmpSolverBodyPool.reserve(kBodies);
+    m_tmpSolverContactConstraintPool.reserve(kContacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2 * kContacts);  // one or two per contact
+    m_orderTmpConstraintPool.reserve(kContacts);
+    m_orderFrictionConstraintPool.reserve(2 * kContacts);
+  }
+};
+
+}  // namespace
+
 PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o, Engine& e) : owner(o), engine(e) {
   InstallBulletAllocator();
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<StaticAwareBroadphase>();
-  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  solver = std::make_unique<ReservedSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   world->setGravity(ToBt(gravity));
   // Static colliders are never active; their boxes are updated by hand when code moves them, so a

@@ -35,13 +35,19 @@ Ray Camera::ViewportPointToRay(const glm::vec2& viewport, float aspect) const {
 Camera* Camera::main() {
   Engine* e = Engine::Current();
   if (!e) return nullptr;
+  // Visited in place: traffic asks for it mid-drive, where no frame may build a list.
   Camera* first = nullptr;
-  for (Camera* c : e->FindObjectsOfType<Camera>()) {
-    if (!c->isActiveAndEnabled()) continue;
-    if (c->gameObject().CompareTag("MainCamera")) return c;
-    if (!first) first = c;
-  }
-  return first;
+  Camera* tagged = nullptr;
+  e->ForEachObjectOfType<Camera>([&](Camera& c) {
+    if (!c.isActiveAndEnabled()) return true;
+    if (c.gameObject().CompareTag("MainCamera")) {
+      tagged = &c;
+      return false;
+    }
+    if (!first) first = &c;
+    return true;
+  });
+  return tagged ? tagged : first;
 }
 
 void Camera::Reflect(Reflector<Camera>& r) {

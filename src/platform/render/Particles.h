@@ -69,9 +69,11 @@ class ParticleEmitter : public Component {
   float SizeOf(const Particle& p) const;
 
   static void Reflect(Reflector<ParticleEmitter>& r);
+  // Makes the pool now, for an emitter whose object first wakes in the middle of play (a burst
+  // that starts inactive).
+  void EnsurePool();
 
  private:
-  void EnsurePool();
   void Spawn(const glm::vec3& at);
   float Next01();  // the emitter's own sequence, so effects leave the game's random numbers alone
   float NextSigned() { return Next01() * 2.f - 1.f; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/log/Log.h"
 
@@ -18,10 +19,18 @@ void AdService::Initialize(std::function<void()> done) {
   if (done) initDone_.push_back(std::move(done));
 }
 
-void AdService::Load(AdKind kind, std::string unitId, LoadDone done) {
+void AdService::Load(AdKind kind, std::string_view unitId, LoadDone done) {
   ++loadsStarted_;
-  log::Debug("ads: load " + std::string(kind == AdKind::Rewarded ? "rewarded" : "interstitial") + " for '" + unitId +
-             "'");
+  // Said in place: the game asks for its next interstitial mid-drive, where no frame may touch the heap.
+  const char* what = kind == AdKind::Rewarded ? "rewarded" : "interstitial";
+  char line[160];
+  const int n = std::snprintf(line, sizeof line, "ads: load %s for '%.*s'", what, static_cast<int>(unitId.size()),
+                              unitId.data());
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof line) {
+    log::Debug(std::string_view(line, static_cast<std::size_t>(n)));
+  } else {
+    log::Debug("ads: load " + std::string(what) + " for '" + std::string(unitId) + "'");
+  }
   pending_.push_back({kind, engine_.clock().unscaledTime + behaviour_[Index(kind)].loadSeconds, std::move(done)});
 }
 

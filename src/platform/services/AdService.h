@@ -84,7 +84,7 @@ class AdService : public EngineSystem, public FrameHold {
   void Initialize(std::function<void()> done);
   // Exactly one of the callback's arguments is set, or neither (Load::Nothing).
   using LoadDone = std::function<void(AdHandle, const AdError*)>;
-  void Load(AdKind kind, std::string unitId, LoadDone done);
+  void Load(AdKind kind, std::string_view unitId, LoadDone done);
   // Events of a loaded advert; replaces earlier ones.
   void SetListener(AdHandle h, AdListener listener);
   // False (and nothing happens) for a handle that is not loaded, or while another advert is up.

@@ -1,6 +1,7 @@
 #include "platform/ui/UiAnimation.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/log/Log.h"
 #include "platform/scene/Engine.h"
@@ -38,7 +39,15 @@ void UiAnimation::Begin(int direction, std::function<void()> onEnd) {
   }
   if (direction_ != 0) {
     // Turning back: the play that was under way never ends, so its callbacks do not run.
-    log::Debug("UiAnimation '" + name() + "': " + (direction > 0 ? "outro" : "intro") + " turned back");
+    // Said in place: a reminder turns the hint strip's outro back in the middle of a drive.
+    const char* turned = direction > 0 ? "outro" : "intro";
+    char line[160];
+    const int n = std::snprintf(line, sizeof line, "UiAnimation '%s': %s turned back", name().c_str(), turned);
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof line) {
+      log::Debug(std::string_view(line, static_cast<std::size_t>(n)));
+    } else {
+      log::Debug("UiAnimation '" + name() + "': " + turned + " turned back");
+    }
     onEnd_.clear();
   } else {
     if (shown_ >= 1.f) CaptureRest();
