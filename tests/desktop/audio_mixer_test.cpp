@@ -194,6 +194,25 @@ TEST_F(AudioSceneTest, VolumeMuteMixerAndListenerVolumeMultiply) {
   EXPECT_NEAR(dB, -6.0206f, 1e-4f);
 }
 
+// The master cut reaches every voice each frame, and a group gets only its own "<group>Volume".
+TEST_F(AudioSceneTest, MasterAndGroupCutsReachPlayingVoices) {
+  eng::AudioSource& s = Source({0, 0, 0});
+  s.Play();
+  ASSERT_TRUE(audio.SetFloat("MasterVolume", -6.0206f));
+  ASSERT_TRUE(audio.SetFloat("MusicVolume", -80.f));
+  struct Case {
+    const char* group;
+    float left;
+  };
+  for (const Case& c : {Case{"Sfx", 0.25f}, Case{"Music", 0.f}, Case{"Mus", 0.25f}, Case{"", 0.25f}}) {
+    s.group = c.group;
+    EXPECT_NEAR(MixOne().x, c.left, 1e-4f) << "group '" << c.group << "'";
+  }
+  ASSERT_TRUE(audio.SetFloat("MasterVolume", 0.f));
+  s.group = "Sfx";
+  EXPECT_NEAR(MixOne().x, 0.5f, 1e-4f);
+}
+
 TEST_F(AudioSceneTest, UnknownMixerParameterIsRefusedAndLogged) {
   eng::LogCapture logs;
   EXPECT_FALSE(audio.SetFloat("Volume", -3.f));

@@ -116,14 +116,29 @@ void AudioSystem::FindListener() {
   });
 }
 
+float AudioSystem::ParamGain(std::string_view name) const {
+  auto it = params_.find(name);
+  return it == params_.end() ? 1.f : DecibelsToLinear(it->second);
+}
+
+float AudioSystem::GroupGain(std::string_view group) const {
+  // "<group>Volume" looked up without building the name: this runs for every voice every frame.
+  constexpr std::string_view kSuffix = "Volume";
+  auto it = params_.lower_bound(group);
+  for (; it != params_.end() && std::string_view(it->first).substr(0, group.size()) == group; ++it) {
+    if (std::string_view(it->first).substr(group.size()) == kSuffix) return DecibelsToLinear(it->second);
+  }
+  return 1.f;
+}
+
 VoiceParams AudioSystem::ParamsFor(const AudioSource& s, float volumeScale) const {
+  return ParamsFor(s, volumeScale, ParamGain("MasterVolume"));
+}
+
+VoiceParams AudioSystem::ParamsFor(const AudioSource& s, float volumeScale, float masterGain) const {
   float gain = s.mute ? 0.f : std::max(0.f, s.volume) * volumeScale * listenerVolume_;
-  auto param = [&](std::string_view name) {
-    auto it = params_.find(name);
-    return it == params_.end() ? 1.f : DecibelsToLinear(it->second);
-  };
-  gain *= param("MasterVolume");
-  gain *= param(s.group + "Volume");
+  gain *= masterGain;
+  gain *= GroupGain(s.group);
   float pan = 0.f;
   const float blend = std::clamp(s.spatialBlend, 0.f, 1.f);
   if (blend > 0.f && haveListener_) {
@@ -208,13 +223,14 @@ int AudioSystem::voiceCount() const { return mixer_.activeVoices(); }
 void AudioSystem::Frame() {
   FindListener();
   Lock lock(device_);
+  const float master = ParamGain("MasterVolume");
   for (Binding& b : bindings_) {
     auto* src = static_cast<AudioSource*>(Object::Resolve(b.source));
     if (!src || src->isDestroyed()) {
       mixer_.Stop(b.voice);
       continue;
     }
-    VoiceParams p = ParamsFor(*src, b.volumeScale);
+    VoiceParams p = ParamsFor(*src, b.volumeScale, master);
     if (b.oneShot) {
       p.loop = false;
       p.paused = false;

@@ -65,6 +65,10 @@ class AudioSystem : public EngineSystem {
   struct Lock;
   void FindListener();
   VoiceParams ParamsFor(const AudioSource& s, float volumeScale) const;
+  // With the master gain already looked up: Frame asks once for all its voices.
+  VoiceParams ParamsFor(const AudioSource& s, float volumeScale, float masterGain) const;
+  float ParamGain(std::string_view name) const;
+  float GroupGain(std::string_view group) const;
   void Purge();
   static void Callback(void* user, std::uint8_t* stream, int len);
 

@@ -1,15 +1,17 @@
 #include "platform/ui/CanvasGroup.h"
 
-#include <typeinfo>
+#include "platform/inspect/Reflect.h"
 
 namespace eng {
 
 UiGroupState CanvasGroup::Combine(const UiGroupState& inherited, const GameObject& go) {
   UiGroupState s = inherited;
+  // Asked for every control up its whole branch each frame: an exact type test (nothing derives
+  // from CanvasGroup) on the type each component was added as, a pointer compare where typeid's
+  // equality compares names.
+  const TypeInfo& group = TypeInfo::Of<CanvasGroup>();
   for (const auto& c : go.components()) {
-    // Asked for every control up its whole branch each frame: an exact type test (nothing derives
-    // from CanvasGroup) costs a fraction of a dynamic_cast over components with several bases.
-    if (typeid(*c) != typeid(CanvasGroup)) continue;
+    if (&c->type() != &group) continue;
     const auto* g = static_cast<const CanvasGroup*>(c.get());
     if (g->isDestroyed() || !g->enabled()) continue;
     if (g->ignoreParentGroups) s = UiGroupState{};
