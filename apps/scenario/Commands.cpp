@@ -312,7 +312,8 @@ void RunJoystick(Runner& r, const Command& c) {
   HoldJoystick(r, *eng::AsFloat(c.value(0)), *eng::AsFloat(c.value(1)), *eng::AsFloat(c.value(2)));
 }
 
-bool ParseObjectPath(ArgReader& a, Command& c) {
+// Reads PATH, which must name an object, into the operands.
+bool ReadObjectPath(ArgReader& a, Command& c) {
   auto n = a.ReadName("PATH");
   if (!n) return false;
   if (!n->isObjectPath()) {
@@ -320,8 +321,10 @@ bool ParseObjectPath(ArgReader& a, Command& c) {
     return false;
   }
   c.operands.push_back(std::move(*n));
-  return a.End();
+  return true;
 }
+
+bool ParseObjectPath(ArgReader& a, Command& c) { return ReadObjectPath(a, c) && a.End(); }
 
 void RunUse(Runner& r, const Command& c) {
   eng::GameObject& go = r.resolver().Object(c.name(0));
@@ -331,13 +334,7 @@ void RunUse(Runner& r, const Command& c) {
 
 // PATH, then optionally the two offsets of a point beside it (to its right, ahead of it).
 bool ParseWalkTo(ArgReader& a, Command& c) {
-  auto n = a.ReadName("PATH");
-  if (!n) return false;
-  if (!n->isObjectPath()) {
-    a.Fail(Quoted(n->text) + " is not an object path");
-    return false;
-  }
-  c.operands.push_back(std::move(*n));
+  if (!ReadObjectPath(a, c)) return false;
   if (a.atEnd()) return true;
   for (const char* what : {"RIGHT", "AHEAD"}) {
     auto v = a.ReadValue(what);
@@ -487,13 +484,7 @@ void RunLet(Runner& r, const Command& c) {
 // ---------------------------------------------------------------- objects in the world
 
 bool ParsePlace(ArgReader& a, Command& c) {
-  auto n = a.ReadName("PATH");
-  if (!n) return false;
-  if (!n->isObjectPath()) {
-    a.Fail(Quoted(n->text) + " is not an object path");
-    return false;
-  }
-  c.operands.push_back(std::move(*n));
+  if (!ReadObjectPath(a, c)) return false;
   static constexpr const char* kWhat[] = {"X", "Y", "Z", "YAW", "PITCH", "ROLL"};
   for (int k = 0; k < 6; ++k) {
     if (k == 3 && a.atEnd()) break;
