@@ -1,5 +1,6 @@
 #include "scenes/QuestBuild.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/ui/UiAnimation.h"
 #include "quests/Quest_Panel.h"
 #include "quests/QuestsManager.h"
+#include "scenes/TutorialHintsBuild.h"
 #include "scenes/UiBuild.h"
 #include "tutorial/InstructionManager.h"
 #include "tutorial/TutorialsManager.h"
@@ -34,6 +36,9 @@ constexpr glm::vec4 kLockColor{0.1f, 0.1f, 0.12f, 1.f};
 
 // Seconds of one day at multiplier 1: a whole cycle in twelve minutes of driving.
 constexpr float kSecondsInAFullDay = 720.f;
+
+// A lesson's hand on a row stands left of the start button, in the gap after the task's text.
+constexpr glm::vec2 kRowHandAt{-100.f, -6.f};
 
 // Miles at which quests 1..3 are announced on their lock buttons (entry 0 is unused).
 const std::vector<float> kQuestMiles{0.f, 2.f, 5.f, 9.f, 0.f};
@@ -213,6 +218,22 @@ void BuildQuestUi(const UiLayers& layers, GameplayScene& s) {
       hand.SetActive(false);
       tutorials->QuestHandInteractionButton = &hand;
     }
+    // The lessons' hands at the start buttons of rows 0..4, and the close button a lesson takes
+    // away while its hand shows the way on.
+    eng::Ref<GameObject>* rowHands[] = {&tutorials->QuestGo1Hand, &tutorials->HandButtonAnimalHunt,
+                                        &tutorials->RefillEngineOilHand, &tutorials->RefillCoolantHand,
+                                        &tutorials->CampHand};
+    GameObject& rows = refs.questContentParent->gameObject();
+    for (std::size_t q = 0; q < std::size(rowHands); ++q) {
+      GameObject* row = rows.child(q);
+      GameObject* start = row ? row->child(3) : nullptr;
+      if (!start) {
+        eng::log::Error("BuildQuestUi: quest row " + std::to_string(q) + " has no start button; its lesson has no hand");
+        continue;
+      }
+      *rowHands[q] = &TutorialHand(*start, kRowHandAt, kLeft, {0.f, 1.f});
+    }
+    tutorials->Quest_CloseBtn = &close.gameObject();
   }
 }
 

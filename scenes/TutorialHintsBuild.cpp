@@ -208,6 +208,10 @@ void BuildCorkCue(const UiLayers& layers, TutorialsManager& tm, GameplayScene& s
 
 }  // namespace
 
+GameObject& TutorialHand(GameObject& target, glm::vec2 pointer, glm::vec2 anchor, glm::vec2 bobTowards) {
+  return Hand(target, pointer, anchor, bobTowards);
+}
+
 void BuildTutorialHints(const UiLayers& layers, GameplayScene& s) {
   TutorialsManager* tm = s.managers ? s.managers->GetComponentInChildren<TutorialsManager>(true) : nullptr;
   if (!tm || !s.ui) {

@@ -9,4 +9,8 @@ namespace scenes {
 
 void BuildTutorialHints(const ui::UiLayers& layers, GameplayScene& s);
 
+// A hand over `target`: a pulsing glow on the target and a pointer beside it at `pointer` (from the
+// target's `anchor`), bobbing towards it. Hidden until its step shows it. Neither takes touches.
+eng::GameObject& TutorialHand(eng::GameObject& target, glm::vec2 pointer, glm::vec2 anchor, glm::vec2 bobTowards);
+
 }  // namespace scenes

@@ -74,10 +74,21 @@ void LevelManager::OnQuestBtnClick() {
   if (CarManager* cars = CarManager::Instance()) cars->RestoreUpgradeBrakeTorque();
   if (tutorials) Show(tutorials->Quest_CutOut.get(), false);
 
-  // The tutorial hands its pointing over from the quest button to the row it is teaching.
+  // The tutorial hands its pointing over from the quest button to the start button of the row it
+  // is teaching. A hand shows only while its quest waits to be started, and the close button goes
+  // only while a hand shows the way on: a panel with neither would hold the player for good.
   if (tutorials && quests) {
     const auto q = [quests](std::size_t i) { return i < quests->Quest.size() && quests->Quest[i]; };
-    const auto handOver = [&] {
+    tutorials->HideQuestRowHands();
+    bool pointing = false;
+    const auto pointAt = [&](int quest) {
+      if (!quests->LessonStartAhead(quest)) return false;
+      tutorials->HideQuestRowHands();
+      Show(tutorials->QuestRowHand(quest), true);
+      return pointing = true;
+    };
+    const auto handOver = [&](int quest) {
+      if (pointAt(quest)) Show(tutorials->Quest_CloseBtn.get(), false);
       Show(tutorials->QuestHandInteractionButton.get(), false);
       if (CarManager* cars = CarManager::Instance()) cars->Stop_Quest_Tutorial();
       Show(tutorials->Quest_CutOut.get(), false);
@@ -85,11 +96,15 @@ void LevelManager::OnQuestBtnClick() {
       tutorials->OverlayWhenInCar = false;
     };
     if (Prefs::Get(PrefKeys::Quest_Tutorial) == 0 && q(0)) {
+      Show(tutorials->close_Btn.get(), false);
       Show(tutorials->QuestHandInteractionButton.get(), false);
+      pointAt(QuestIndex::Refuel);
+      Show(tutorials->Quest_CutOut.get(), false);
       Show(ui->StoreButton.get(), true);
       tutorials->OverlayWhenInCar = false;
     }
     if (Prefs::Get(PrefKeys::Gas_StationTutorial) == 0 && q(0)) {
+      Show(tutorials->Quest_CutOut.get(), false);
       Show(ui->StoreButton.get(), true);
       if (eng::GameObject* strip = ui->instructionPanel.get()) {
         if (auto* image = strip->GetComponent<eng::Image>()) image->color = quests->stripColour;
@@ -97,13 +112,14 @@ void LevelManager::OnQuestBtnClick() {
       }
       if (ui->MPHMeter) ui->MPHMeter->gameObject().SetActive(true);
     }
-    if (Prefs::Get(PrefKeys::Hunt_Tutorial) == 0 && q(1) && quests->hungerOnetime) handOver();
-    if (Prefs::Get(PrefKeys::Quest_Tutorial2) == 0 && q(2) && quests->EngineOnetime) handOver();
-    if (Prefs::Get(PrefKeys::Quest_Tutorial3) == 0 && q(3) && quests->CoolantOnetime) handOver();
+    if (Prefs::Get(PrefKeys::Hunt_Tutorial) == 0 && q(1) && quests->hungerOnetime) handOver(QuestIndex::Hunt);
+    if (Prefs::Get(PrefKeys::Quest_Tutorial2) == 0 && q(2) && quests->EngineOnetime) handOver(QuestIndex::EngineOil);
+    if (Prefs::Get(PrefKeys::Quest_Tutorial3) == 0 && q(3) && quests->CoolantOnetime) handOver(QuestIndex::Coolant);
     if (Prefs::Get(PrefKeys::Quest_Tutorial4) == 0 && q(4)) {
-      handOver();
+      handOver(QuestIndex::Camp);
       quests->Hungry = quests->EngineOil = quests->Coolant = false;
     }
+    if (!pointing) Show(tutorials->Quest_CloseBtn.get(), true);
   }
 
   // Rows from the statuses; a row past the scene's quests is a fault of the scene data.
@@ -137,6 +153,8 @@ void LevelManager::OnQuestCloseBtnClick() {
   TogglePlayerControlUI(true, true, false);
   UIManager* ui = _UIManager.get();
   if (ui) Show(ui->QuestPanel.get(), false);
+  // Whichever way the panel went, its hands go with it; the next opening decides afresh.
+  if (TutorialsManager* tutorials = TutorialsManager::Instance()) tutorials->HideQuestRowHands();
   EventAds = true;
   CheckIfAdvertisementTime();
   if (!isPlayerInCar) return;

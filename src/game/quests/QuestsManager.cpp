@@ -275,7 +275,10 @@ void QuestsManager::UnlockPass() {
               if (auto* b = ui->QuestButton->GetComponent<eng::Button>()) b->interactable = true;
             }
             Invoke("QuestHandButtonInteraction", 0.4f, [this] { QuestHandButtonInteraction(); });
-            if (tutorials) SetActive(tutorials->Quest_CutOut, true);
+            if (tutorials) {
+              SetActive(tutorials->Quest_CloseBtn, false);
+              SetActive(tutorials->Quest_CutOut, true);
+            }
             StripTransparent();
             if (ui) {
               SetActive(ui->MPHMeter, false);
@@ -393,7 +396,11 @@ void QuestsManager::StartQuest(int index) {
       Invoke("QuestStartedInstructionGas", 0.6f, [this] { QuestStartedInstructionGas(); });
       Invoke("InstructionImageChangeOfGas", 0.65f, [this] { InstructionImageChangeOfGas(); });
     }
-    if (tutorials) tutorials->Activate_RccButtons();
+    if (tutorials) {
+      tutorials->Activate_RccButtons();
+      SetActive(tutorials->QuestGo1Hand, false);
+      SetActive(tutorials->Quest_CloseBtn, true);
+    }
   }
   if (index == QuestIndex::Hunt && Key(PrefKeys::Hunt_Tutorial) == 0 && Key(PrefKeys::Quest_Tutorial) == 1 && q1) {
     ManuallyStartedQuest = HuntAnimals = true;
@@ -403,6 +410,8 @@ void QuestsManager::StartQuest(int index) {
                                &tutorials->frontBonnet}) {
         Tag(*part, "Untagged");
       }
+      SetActive(tutorials->HandButtonAnimalHunt, false);
+      SetActive(tutorials->Quest_CloseBtn, true);
     }
     pressedQuestStep("QuestStartedInstructionHunt", &QuestsManager::QuestStartedInstructionHunt);
     SendAnalyticsEvent("Tutorial_10_Task2Started");
@@ -413,6 +422,8 @@ void QuestsManager::StartQuest(int index) {
     CurrentChunkAnimals(false);
     if (tutorials) {
       for (const auto* part : {&tutorials->Door, &tutorials->WaterLid, &tutorials->GasolinePoint}) Tag(*part, "Untagged");
+      SetActive(tutorials->RefillEngineOilHand, false);
+      SetActive(tutorials->Quest_CloseBtn, true);
     }
     pressedQuestStep("QuestStartedInstructionEngineOil", &QuestsManager::QuestStartedInstructionEngineOil);
     SendAnalyticsEvent("Tutorial_16_Task3Started");
@@ -423,12 +434,18 @@ void QuestsManager::StartQuest(int index) {
     CurrentChunkAnimals(false);
     if (tutorials) {
       for (const auto* part : {&tutorials->Door, &tutorials->EngineOilLid, &tutorials->GasolinePoint}) Tag(*part, "Untagged");
+      SetActive(tutorials->RefillCoolantHand, false);
+      SetActive(tutorials->Quest_CloseBtn, true);
     }
     pressedQuestStep("QuestStartedInstructionCoolantOil", &QuestsManager::QuestStartedInstructionCoolantOil);
     SendAnalyticsEvent("Tutorial_21_Task4Started");
   }
   if (index == QuestIndex::Camp && Key(PrefKeys::Quest_Tutorial4) == 0 && q4 && !once_Camp) {
     once_Camp = ManuallyStartedQuest = true;
+    if (tutorials) {
+      SetActive(tutorials->CampHand, false);
+      SetActive(tutorials->Quest_CloseBtn, true);
+    }
     CurrentChunkAnimals(false);
     pressedQuestStep("QuestStartedInstructionCamp", &QuestsManager::QuestStartedInstructionCamp);
     SendAnalyticsEvent("Tutorial_26_Task5Started");
@@ -448,6 +465,20 @@ void QuestsManager::StartQuest(int index) {
   _currentQuest = index;
   QuestEvent(index, "started");
   if (LevelManager* level = LevelManager::Instance()) level->OnQuestCloseBtnClick();
+}
+
+bool QuestsManager::LessonStartAhead(int i) const {
+  if (i < 0 || i >= QuestIndex::Lift || static_cast<std::size_t>(i) >= Quests.size()) return false;
+  const QuestStatus& s = Quests[static_cast<std::size_t>(i)].questStatus;
+  if (!s.isActive || s.isStarted || s.isCompleted) return false;
+  // The lessons' own start marks: at night the camp quest is put back on offer after its start.
+  switch (i) {
+    case QuestIndex::Hunt: return !HuntAnimals;
+    case QuestIndex::EngineOil: return !EngineGo;
+    case QuestIndex::Coolant: return !CoolantGo;
+    case QuestIndex::Camp: return !once_Camp;
+    default: return true;
+  }
 }
 
 eng::Routine QuestsManager::Instruction_For_Picking_HitchHikers(float t) {

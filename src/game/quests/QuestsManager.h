@@ -56,6 +56,9 @@ class QuestsManager : public Singleton<QuestsManager> {
 
   // Quest panel start buttons; index 0..5.
   void StartQuest(int index);
+  // Quest i (0..4) is on offer and its lesson has not started it yet: the quest panel's hand may
+  // point at its start button (a started or vanished quest's row has none to point at).
+  bool LessonStartAhead(int i) const;
   // Whatever finished the task of the quest on offer calls this; the completion plays once.
   void QuestCompleted();
   // Waking up in the camp: the camp quest is made the current one first (it may only have been

@@ -373,6 +373,18 @@ void TutorialsManager::AccelerationHandTutorial() { Show(AccelerationHandInterac
 void TutorialsManager::Deactivate_RccButtons() { SetRccButtons(false); }
 void TutorialsManager::Activate_RccButtons() { SetRccButtons(true); }
 
+eng::GameObject* TutorialsManager::QuestRowHand(int quest) const {
+  const eng::Ref<eng::GameObject>* hands[] = {&QuestGo1Hand, &HandButtonAnimalHunt, &RefillEngineOilHand,
+                                              &RefillCoolantHand, &CampHand};
+  return quest >= 0 && quest < 5 ? hands[quest]->get() : nullptr;
+}
+
+void TutorialsManager::HideQuestRowHands() {
+  for (int q = 0; q < 5; ++q) {
+    if (eng::GameObject* hand = QuestRowHand(q)) hand->SetActive(false);
+  }
+}
+
 // ------------------------------------------------------------------ other operations
 
 void TutorialsManager::OFFtheFireHandTutorial() {
@@ -599,6 +611,11 @@ void TutorialsManager::Reflect(eng::Reflector<TutorialsManager>& r) {
       .field("Acceleration_Rcc_Button", &T::Acceleration_Rcc_Button)
       .field("QuestHandInteractionButton", &T::QuestHandInteractionButton)
       .field("QuestGo1Hand", &T::QuestGo1Hand)
+      .field("Quest_CloseBtn", &T::Quest_CloseBtn)
+      .field("HandButtonAnimalHunt", &T::HandButtonAnimalHunt)
+      .field("RefillEngineOilHand", &T::RefillEngineOilHand)
+      .field("RefillCoolantHand", &T::RefillCoolantHand)
+      .field("CampHand", &T::CampHand)
       .field("Quest_CutOut", &T::Quest_CutOut)
       .field("ImageWithQuestStarted", &T::ImageWithQuestStarted)
       .field("ShopHandButton", &T::ShopHandButton)

@@ -55,6 +55,10 @@ class TutorialsManager : public Singleton<TutorialsManager> {
 
   // Hands at the rows of quests 1 to 4 in the quest panel.
   eng::Ref<eng::GameObject> HandButtonAnimalHunt, RefillEngineOilHand, RefillCoolantHand, CampHand;
+  // The hand at the start button of quest `quest`'s row (QuestGo1Hand for the refuel row), or null.
+  eng::GameObject* QuestRowHand(int quest) const;
+  // Every quest-row hand hidden: one points at a time, and none outlives the open panel.
+  void HideQuestRowHands();
 
   // Car parts the tutorial makes usable ("Usable") or not ("Untagged") one step at a time.
   eng::Ref<eng::GameObject> frontBonnet, bonnet, Door, WaterLid, EngineOilLid, GasolinePoint, bootspace;
