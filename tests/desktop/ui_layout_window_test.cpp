@@ -182,19 +182,43 @@ constexpr Screen kScreens[] = {
     {"store", "click ui.popUpPanel/1/1/1\nframes 3\nexpect ui.StorePanel:active == true\n"},
 };
 
-// The tutorial's cues from a fresh start: the car lesson's hands at its first two steps, the station
-// lesson at the pump and with the nozzle in hand (the edge arrow towards the fuel cork).
+// The tutorial's cues from a fresh start: the car lesson's hands at its first two steps, the quest
+// panel's hand at the refuel row, the station lesson at the pump and with the nozzle in hand (the
+// edge arrow towards the fuel cork).
 constexpr Screen kLessonScreens[] = {
     {"lesson-brake", "start\nwalk-to name:DriverDoor\nuse name:DriverDoor\nwait 2.5\n"
                      "expect TutorialsManager.CarBrakeHandInteractionButton:active == true\n"},
     {"lesson-gas", "press brake\nwait 0.5\nrelease brake\n"
                    "expect TutorialsManager.AccelerationHandInteraction:active == true\n"},
-    {"lesson-pump", "hold gas 1\nhold right 0.1\nwait 5\n"
-                    "wait-until QuestsManager.Quests[0].questStatus.isActive == true 10\nclick ui.QuestButton\nwait 3\n"
-                    "click ui.QuestPanel/1/0/0/3\nwait 0.5\npress gas\npress right\nwait 1.2\nrelease right\n"
+    {"lesson-quest", "hold gas 1\nhold right 0.1\nwait 5\n"
+                     "wait-until QuestsManager.Quests[0].questStatus.isActive == true 10\nclick ui.QuestButton\nwait 3\n"
+                     "expect TutorialsManager.QuestGo1Hand:active == true\n"},
+    {"lesson-pump", "click ui.QuestPanel/1/0/0/3\nwait 0.5\npress gas\npress right\nwait 1.2\nrelease right\n"
                     "wait 1.0\nrelease gas\nhold brake 2\nexpect InstructionManager.curIndex == 27\n"},
     {"lesson-nozzle", "use name:Pump_0\nwait 1\nexpect GasPumpScript.grabbed == true\n"
                       "expect TurnToTargetCue.direction != 0\n"},
+};
+
+// The quest panel opened from the car on the hunt lesson's offer (by day, hungry after the station)
+// and on the camp lesson's (the first night): each lesson's hand at its row's start button.
+constexpr Screen kQuestHandScreens[] = {
+    {"quest-hunt", "start\nset Movement_Tutorial int 1\nset Car_Tutorials int 1\nset Gas_StationTutorial int 1\n"
+                   "set Quest_Tutorial int 1\nset carMiles float 5\nrestart\n"
+                   "set-field ref.DayAndNightController:timeMultiplier 0\nset-field ref.DayAndNightController:currentTime 0.5\n"
+                   "set-field QuestsManager.Quests[0].questStatus.isActive true\n"
+                   "set-field QuestsManager.Quests[0].questStatus.isStarted true\n"
+                   "set-field QuestsManager.Quests[0].questStatus.isCompleted true\n"
+                   "set-field QuestsManager.Hungry true\nset-field TutorialsManager.Hungery true\n"
+                   "walk-to name:DriverDoor\nuse name:DriverDoor\nwait 2\n"
+                   "wait-until QuestsManager.hungerOnetime == true 5\nclick ui.QuestButton\nwait 1.5\n"
+                   "expect TutorialsManager.HandButtonAnimalHunt:active == true\n"},
+    {"quest-camp", "click ui.QuestPanel/1/0/1/3\nwait 0.5\nexpect TutorialsManager.HandButtonAnimalHunt:active == false\n"
+                   "set Hunt_Tutorial int 1\nset HunTutorialPart int 1\nset Quest_Tutorial2 int 1\n"
+                   "set Quest_Tutorial3 int 1\nrestart\n"
+                   "set-field ref.DayAndNightController:timeMultiplier 0\nset-field ref.DayAndNightController:currentTime 0.1\n"
+                   "set-field QuestsManager.Camping true\nwalk-to name:DriverDoor\nuse name:DriverDoor\nwait 2\n"
+                   "wait-until QuestsManager.Quest[4] == true 5\nclick ui.QuestButton\nwait 1.5\n"
+                   "expect TutorialsManager.CampHand:active == true\n"},
 };
 
 struct Aspect {
@@ -282,6 +306,8 @@ TEST_P(UiLayoutAtAspect, NoMainScreenHasOverlaps) { Check(GetParam(), "main", kS
 TEST_P(UiLayoutAtAspect, TheTutorialsCuesStayOnTheScreenOneHandAtATime) {
   Check(GetParam(), "lessons", kLessonScreens);
 }
+
+TEST_P(UiLayoutAtAspect, TheQuestPanelsLessonHandsStayOnTheScreen) { Check(GetParam(), "quest-hands", kQuestHandScreens); }
 
 INSTANTIATE_TEST_SUITE_P(Screens, UiLayoutAtAspect, ::testing::ValuesIn(kAspects),
                          [](const ::testing::TestParamInfo<Aspect>& info) { return std::string("At") + info.param.name; });
