@@ -2,6 +2,7 @@
 // health and death, weapon slots, weapons and projectiles. All on the real physics world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -156,6 +157,83 @@ TEST_F(CharacterTest, CharacterFallsAndLandsOnTheGround) {
   Run(1.5);
   EXPECT_TRUE(p.isGrounded);
   EXPECT_NEAR(Pos(p).y, kStandY, 0.03f);
+}
+
+// ------------------------------------------------------------------ jumping
+
+struct JumpCase {
+  const char* name;
+  float dropFrom;    // m above standing height the player starts (0: on the ground)
+  float ceilingGap;  // m between the head and a ceiling (0: none)
+  bool walking;
+  bool canWalk;
+  bool accepted;     // what Jump() answers
+  float minApex, maxApex;  // m the body rises above standing height after an accepted press
+};
+
+class CharacterJumpTest : public CharacterTest, public ::testing::WithParamInterface<JumpCase> {};
+
+TEST_P(CharacterJumpTest, JumpsOnceFromTheGroundAndLandsAgain) {
+  const JumpCase& jc = GetParam();
+  if (jc.ceilingGap > 0.f) Box("Ceiling", {0.f, 1.8f + jc.ceilingGap + 0.5f, 0.f}, {20.f, 1.f, 20.f});
+  CountingPlayer& p = MakePlayer();
+  Run(0.5);
+  ASSERT_TRUE(p.isGrounded);
+  if (jc.dropFrom > 0.f) {
+    p.transform().SetPosition({0.f, kStandY + jc.dropFrom, 0.f});
+    Run(0.1);
+    ASSERT_FALSE(p.isGrounded);
+  }
+  p.canWalk = jc.canWalk;
+  p.moveInput = jc.walking ? glm::vec2(0.f, 1.f) : glm::vec2(0.f);
+  const glm::vec3 start = Pos(p);
+  const float vyBefore = p.velocity.y;
+  EXPECT_EQ(p.Jump(), jc.accepted);
+  if (!jc.accepted) EXPECT_FLOAT_EQ(p.velocity.y, vyBefore) << "a refused jump changes nothing";
+  float apex = start.y;
+  double airborne = 0.0;
+  for (int i = 0; i < 150; ++i) {
+    Run(kFrame);
+    apex = std::max(apex, Pos(p).y);
+    if (!p.isGrounded) airborne += kFrame;
+    // A second press in the air is ignored.
+    if (i == 10 && jc.accepted) EXPECT_FALSE(p.Jump()) << "no jumping again in the air";
+  }
+  if (jc.accepted) {
+    EXPECT_GE(apex - kStandY, jc.minApex);
+    EXPECT_LE(apex - kStandY, jc.maxApex);
+  } else {
+    EXPECT_LE(apex, start.y + 1e-3f) << "never rose";
+  }
+  EXPECT_TRUE(p.isGrounded) << "landed again";
+  EXPECT_NEAR(Pos(p).y, kStandY, 0.03f);
+  if (jc.walking && jc.accepted) {
+    // Walking keeps its speed through the jump.
+    EXPECT_NEAR(Pos(p).z - start.z, 3.25f * 150.f * static_cast<float>(kFrame), 0.1f);
+    EXPECT_GT(airborne, 0.7);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jumps, CharacterJumpTest,
+    ::testing::Values(JumpCase{"FromTheGround", 0.f, 0.f, false, true, true, 0.9f, 1.02f},
+                      JumpCase{"WhileWalking", 0.f, 0.f, true, true, true, 0.9f, 1.02f},
+                      JumpCase{"UnderALowCeiling", 0.f, 0.4f, false, true, true, 0.3f, 0.4f},
+                      JumpCase{"InTheAir", 2.f, 0.f, false, true, false, 0.f, 0.f},
+                      JumpCase{"WhileWalkingIsOff", 0.f, 0.f, false, false, false, 0.f, 0.f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CharacterTest, CharacterJumpsWithTheJumpControl) {
+  TouchControls& controls = engine.system<TouchControls>();
+  CountingPlayer& p = MakePlayer();
+  p.readDeviceInput = true;
+  Run(0.5);
+  controls.Press(controls::kJump, InputSource::Touch);
+  Run(kFrame);
+  controls.Release(controls::kJump, InputSource::Touch);
+  Run(0.2);
+  EXPECT_FALSE(p.isGrounded);
+  EXPECT_GT(Pos(p).y, kStandY + 0.5f);
 }
 
 struct ObstacleCase {

@@ -98,6 +98,18 @@ void FirstPersonController::UpdateDeviceInput() {
   look_ += tc->lookDelta();
   if (!useControl.empty() && tc->GetButtonDown(useControl)) Use();
   if (!fireControl.empty() && tc->GetButtonDown(fireControl)) Fire();
+  if (!jumpControl.empty() && tc->GetButtonDown(jumpControl)) Jump();
+}
+
+bool FirstPersonController::Jump() {
+  Engine* e = gameObject().engine();
+  if (!e || !isGrounded || !canWalk || isDead || !Finite(jumpHeight) || jumpHeight <= 0.f) return false;
+  const float g = -PhysicsWorld::Of(*e).gravity().y;
+  if (!(g > 0.f)) return false;
+  // Leaving the ground here keeps the next step from snapping the body back onto it.
+  isGrounded = false;
+  velocity.y = std::sqrt(2.f * g * jumpHeight);
+  return true;
 }
 
 void FirstPersonController::AddLook(glm::vec2 degrees) {
@@ -343,6 +355,19 @@ void FirstPersonController::MoveAcross(glm::vec3& pos, glm::vec3 move) {
 
 void FirstPersonController::MoveVertically(glm::vec3& pos, float dt) {
   const float half = std::max(height * 0.5f - radius, 0.f);
+  if (velocity.y > 0.f) {
+    // Rising: up until the head meets something, which ends the rise there.
+    const float rise = velocity.y * dt;
+    RaycastHit hit;
+    if (Sweep(pos + centre_ + kUp * half, kUp, rise + skinWidth, hit)) {
+      pos.y += std::max(0.f, hit.distance - skinWidth);
+      velocity.y = 0.f;
+    } else {
+      pos.y += rise;
+    }
+    isGrounded = false;
+    return;
+  }
   const float lift = std::min(stepOffset, 2.f * half);
   const float cosLimit = std::cos(glm::radians(slopeLimit));
   const float fall = std::max(0.f, -velocity.y * dt);
@@ -428,6 +453,8 @@ void FirstPersonController::Reflect(Reflector<FirstPersonController>& r) {
       .field("height", &FirstPersonController::height)
       .field("isGrounded", &FirstPersonController::isGrounded)
       .field("velocity", &FirstPersonController::velocity)
+      .field("jumpHeight", &FirstPersonController::jumpHeight)
+      .field("jumpControl", &FirstPersonController::jumpControl)
       .field("canLook", &FirstPersonController::canLook)
       .field("lookSensitivity", &FirstPersonController::lookSensitivity)
       .field("minimumPitch", &FirstPersonController::minimumPitch)
@@ -456,7 +483,8 @@ void FirstPersonController::Reflect(Reflector<FirstPersonController>& r) {
       .op("TakeDamage", &FirstPersonController::TakeDamage)
       .op("HealPlayer", &FirstPersonController::HealPlayer)
       .op("SelectWeapon", &FirstPersonController::SelectWeapon)
-      .op("Fire", &FirstPersonController::Fire);
+      .op("Fire", &FirstPersonController::Fire)
+      .op("Jump", &FirstPersonController::Jump);
 }
 
 }  // namespace eng
