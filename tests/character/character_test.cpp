@@ -167,6 +167,7 @@ struct JumpCase {
   float ceilingGap;  // m between the head and a ceiling (0: none)
   bool walking;
   bool canWalk;
+  bool dynamicBody;  // the game has made the body non-kinematic, as it does while play runs
   bool accepted;     // what Jump() answers
   float minApex, maxApex;  // m the body rises above standing height after an accepted press
 };
@@ -178,6 +179,12 @@ TEST_P(CharacterJumpTest, JumpsOnceFromTheGroundAndLandsAgain) {
   if (jc.ceilingGap > 0.f) Box("Ceiling", {0.f, 1.8f + jc.ceilingGap + 0.5f, 0.f}, {20.f, 1.f, 20.f});
   CountingPlayer& p = MakePlayer();
   Run(0.5);
+  if (jc.dynamicBody) {
+    p.gameObject().GetComponent<Rigidbody>()->isKinematic = false;
+    Run(0.5);
+    EXPECT_NEAR(Pos(p).y, kStandY, 0.03f) << "standing, he does not sink";
+  }
+  const float yawBefore = p.yaw;
   ASSERT_TRUE(p.isGrounded);
   if (jc.dropFrom > 0.f) {
     p.transform().SetPosition({0.f, kStandY + jc.dropFrom, 0.f});
@@ -207,6 +214,7 @@ TEST_P(CharacterJumpTest, JumpsOnceFromTheGroundAndLandsAgain) {
   }
   EXPECT_TRUE(p.isGrounded) << "landed again";
   EXPECT_NEAR(Pos(p).y, kStandY, 0.03f);
+  EXPECT_NEAR(p.yaw, yawBefore, 0.01f) << "and faces the way he did";
   if (jc.walking && jc.accepted) {
     // Walking keeps its speed through the jump.
     EXPECT_NEAR(Pos(p).z - start.z, 3.25f * 150.f * static_cast<float>(kFrame), 0.1f);
@@ -216,11 +224,12 @@ TEST_P(CharacterJumpTest, JumpsOnceFromTheGroundAndLandsAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Jumps, CharacterJumpTest,
-    ::testing::Values(JumpCase{"FromTheGround", 0.f, 0.f, false, true, true, 0.9f, 1.02f},
-                      JumpCase{"WhileWalking", 0.f, 0.f, true, true, true, 0.9f, 1.02f},
-                      JumpCase{"UnderALowCeiling", 0.f, 0.4f, false, true, true, 0.3f, 0.4f},
-                      JumpCase{"InTheAir", 2.f, 0.f, false, true, false, 0.f, 0.f},
-                      JumpCase{"WhileWalkingIsOff", 0.f, 0.f, false, false, false, 0.f, 0.f}),
+    ::testing::Values(JumpCase{"FromTheGround", 0.f, 0.f, false, true, false, true, 0.9f, 1.02f},
+                      JumpCase{"WhileWalking", 0.f, 0.f, true, true, false, true, 0.9f, 1.02f},
+                      JumpCase{"WithAMovingBody", 0.f, 0.f, true, true, true, true, 0.9f, 1.02f},
+                      JumpCase{"UnderALowCeiling", 0.f, 0.4f, false, true, false, true, 0.3f, 0.4f},
+                      JumpCase{"InTheAir", 2.f, 0.f, false, true, false, false, 0.f, 0.f},
+                      JumpCase{"WhileWalkingIsOff", 0.f, 0.f, false, false, false, false, 0.f, 0.f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CharacterTest, CharacterJumpsWithTheJumpControl) {

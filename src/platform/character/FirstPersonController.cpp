@@ -403,6 +403,15 @@ void FirstPersonController::FixedMove() {
   Transform& t = transform();
   glm::vec3 pos = t.position();
   const glm::vec3 start = pos;
+  if (Rigidbody* rb = rigid_.get(); rb && !rb->isKinematic) {
+    // The game lets physics see the player as a moving body while play runs (walls and animals
+    // then meet him); the controller still moves him, so the body keeps no gravity, momentum or
+    // spin of its own that would pull him down between steps or turn him about.
+    if (rb->useGravity) rb->useGravity = false;
+    if (rb->constraints != RigidbodyConstraints::FreezeRotation) rb->constraints = RigidbodyConstraints::FreezeRotation;
+    rb->velocity = glm::vec3(0.f);
+    rb->angularVelocity = glm::vec3(0.f);
+  }
 
   glm::vec2 in = (canWalk && !isDead && Finite(moveInput.x) && Finite(moveInput.y)) ? moveInput : glm::vec2(0.f);
   if (glm::length(in) > 1.f) in = glm::normalize(in);
