@@ -232,6 +232,45 @@ INSTANTIATE_TEST_SUITE_P(
                       JumpCase{"WhileWalkingIsOff", 0.f, 0.f, false, false, false, false, 0.f, 0.f}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct JumpOntoCase {
+  const char* name;
+  float boxHeight;  // m, a box 1.2 m ahead of the player's front
+  bool landsOnTop;
+};
+
+class CharacterJumpOntoTest : public CharacterTest, public ::testing::WithParamInterface<JumpOntoCase> {};
+
+// A running jump at a box: one lower than the jump is climbed, one higher (a car's body, 1.05 m) is
+// not, however the body meets its top edge: the feet only step up while on the ground, and an edge
+// touched beside the body on the way down is slid off, not stood on.
+TEST_P(CharacterJumpOntoTest, AJumpReachesNoHigherThanItsHeight) {
+  const JumpOntoCase& jc = GetParam();
+  const float front = 0.4f + 1.2f;
+  Box("Box", {0.f, jc.boxHeight * 0.5f, front + 5.f}, {4.f, jc.boxHeight, 10.f});
+  CountingPlayer& p = MakePlayer();
+  Run(0.5);
+  ASSERT_TRUE(p.isGrounded);
+  p.moveInput = {0.f, 1.f};
+  Run(0.1);
+  ASSERT_TRUE(p.Jump());
+  Run(1.5);
+  p.moveInput = {0.f, 0.f};
+  Run(0.5);
+  EXPECT_TRUE(p.isGrounded);
+  if (jc.landsOnTop) {
+    EXPECT_NEAR(Pos(p).y, kStandY + jc.boxHeight, 0.03f) << "stands on the box";
+    EXPECT_GT(Pos(p).z, front);
+  } else {
+    EXPECT_NEAR(Pos(p).y, kStandY, 0.03f) << "still on the ground";
+    EXPECT_LT(Pos(p).z, front - 0.4f + 0.05f) << "stopped at the box's face";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, CharacterJumpOntoTest,
+                         ::testing::Values(JumpOntoCase{"LowerThanTheJump", 0.8f, true},
+                                           JumpOntoCase{"CarBodyHigh", 1.05f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CharacterTest, CharacterJumpsWithTheJumpControl) {
   TouchControls& controls = engine.system<TouchControls>();
   CountingPlayer& p = MakePlayer();

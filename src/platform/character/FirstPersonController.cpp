@@ -24,6 +24,7 @@ namespace {
 constexpr glm::vec3 kUp{0.f, 1.f, 0.f};
 constexpr int kSlideIterations = 3;
 constexpr float kMaxFallSpeed = 50.f;
+constexpr float kLandingTolerance = 0.05f;  // m a landing may lift the feet (out of the ground they sank into)
 
 bool Finite(float v) { return std::isfinite(v); }
 
@@ -320,7 +321,10 @@ void FirstPersonController::MoveAcross(glm::vec3& pos, glm::vec3 move) {
     const glm::vec3 dir = move / len;
     const glm::vec3 centre = pos + centre_;
     // The capsule as three spheres: the bottom one lifted by the step height, so steps pass under.
-    const glm::vec3 probes[3] = {centre - kUp * (half - std::min(stepOffset, 2.f * half)), centre, centre + kUp * half};
+    // Only feet on the ground step up: in the air the whole body has to clear what it meets, so a
+    // jump reaches no higher than the jump (not onto a car's bonnet, into its cabin).
+    const float stepUp = isGrounded ? std::min(stepOffset, 2.f * half) : 0.f;
+    const glm::vec3 probes[3] = {centre - kUp * (half - stepUp), centre, centre + kUp * half};
     float nearest = len + skinWidth;
     glm::vec3 normal(0.f);
     bool blocked = false;
@@ -341,6 +345,9 @@ void FirstPersonController::MoveAcross(glm::vec3& pos, glm::vec3 move) {
     glm::vec3 rest = dir * (len - travel);
     if (normal.y >= cosLimit) {
       rest -= normal * glm::dot(rest, normal);  // up a walkable slope
+      // In the air a slope (or the rounded top edge of a box) met from the side lifts nobody: the
+      // jump alone says how high the body gets.
+      if (!isGrounded) rest.y = std::min(rest.y, 0.f);
     } else {
       glm::vec3 wall(normal.x, 0.f, normal.z);
       const float wl = glm::length(wall);
@@ -382,10 +389,28 @@ void FirstPersonController::MoveVertically(glm::vec3& pos, float dt) {
   // How far the bottom sphere may go down before it rests on the ground (negative: up a step).
   const float drop = hit.distance - lift - skinWidth;
   if (hit.normal.y >= cosLimit) {
-    pos.y -= drop;
-    isGrounded = true;
-    velocity.y = 0.f;
-    return;
+    const float feet = pos.y + centre_.y - half - radius;
+    if (isGrounded || hit.point.y <= feet + kLandingTolerance) {
+      pos.y -= drop;
+      isGrounded = true;
+      velocity.y = 0.f;
+      return;
+    }
+    // In the air, ground touched above the feet is ground only if it lies under the body's middle
+    // (the body came down into it, or was put there): then it stands on it. A touch off to the
+    // side is the top edge of whatever the body is coming down beside; standing on that would lift
+    // a jump past its height, so the body slides off it as off a slope too steep to stand on.
+    RaycastHit under;
+    const glm::vec3 axis = pos + centre_;
+    const std::uint32_t mask = static_cast<std::uint32_t>(collisionMask) & ~(1u << bodyLayer);
+    if (PhysicsWorld::Of(*gameObject().engine())
+            .Raycast({axis.x, feet + lift, axis.z}, -kUp, lift + skinWidth + fall, under, mask) &&
+        under.normal.y >= cosLimit) {
+      pos.y += under.point.y + skinWidth - feet;
+      isGrounded = true;
+      velocity.y = 0.f;
+      return;
+    }
   }
   // Too steep to stand on: slide down along it.
   isGrounded = false;
