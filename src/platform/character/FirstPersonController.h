@@ -1,13 +1,15 @@
 #pragma once
 // The player on foot: a kinematic capsule that walks on colliders (snapping to the ground, climbing
 // steps and walkable slopes, sliding along walls and off slopes that are too steep; one jump from the
-// ground at a time, stopped by what is overhead), looks
-// around (yaw turns the body, pitch tilts the camera object), casts a use ray from the camera, and
-// carries hit points, the hunger fields the game runs, and weapon slots.
+// ground at a time, stopped by what is overhead), looks around (yaw turns the body, pitch tilts the
+// camera object), casts a use ray from the camera, and carries hit points, the hunger fields the game
+// runs, and weapon slots.
 //
 // Put it on an object with a CapsuleCollider (its size is the body's) and, so that triggers and animals
-// feel the player, a kinematic Rigidbody. Input is moveInput / sprintInput / AddLook(), and, while
-// readDeviceInput is set, the TouchControls joystick, look movement, "Sprint", "Use" and "Jump" buttons.
+// feel the player, a kinematic Rigidbody. A body the game makes non-kinematic meanwhile is still moved
+// by the controller alone: it gets no gravity, momentum or spin from physics. Input is moveInput /
+// sprintInput / AddLook(), and, while readDeviceInput is set, the TouchControls joystick, look
+// movement, "Sprint", "Use" and "Jump" buttons.
 #include <functional>
 #include <string>
 #include <vector>
