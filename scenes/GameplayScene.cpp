@@ -186,6 +186,7 @@ void BuildOnFootControls(GameObject& hudLayer, ReferenceManager& refs, UIManager
   stick.knob = knob.GetComponent<eng::RectTransform>();
 
   ui.ActionButton = &Button(fps, "ActionButton", "JUMP", {-60.f, 60.f}, {150.f, 150.f}, kBottomRight).gameObject();
+  ui.ActionButton->AddComponent<eng::TouchButton>().control = std::string(eng::controls::kJump);
   ui.UseButton = &Button(fps, "UseButton", "USE", {-240.f, 160.f}, {150.f, 150.f}, kBottomRight).gameObject();
   ui.UseButton->SetActive(false);  // shown while the use ray hits something usable
   ui.UseButton->AddComponent<eng::TouchButton>().control = std::string(eng::controls::kUse);

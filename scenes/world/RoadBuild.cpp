@@ -15,6 +15,7 @@
 #include "platform/environment/TrafficPath.h"
 #include "platform/log/Log.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
@@ -31,6 +32,8 @@
 #include "world/CheckVisibilityToPlayer.h"
 #include "world/CarLink.h"
 #include "world/Destroyable.h"
+#include "world/EnterInAreaScript.h"
+#include "world/ExitOutAreaScript.h"
 #include "world/ParentRespawnDetection.h"
 #include "world/PatchObjects.h"
 #include "world/RespawnOnHit.h"
@@ -50,6 +53,10 @@ using Materials = std::vector<eng::Material>;
 
 constexpr int kChunks = RoadGenerator::kChunkCount;
 constexpr float kTau = 6.2831853f;
+// The traffic areas and the car's spawner, alone together on their layer: the spawner rides with
+// the car through every trigger of the road, and only the areas should hear of it.
+constexpr int kTrafficAreaLayer = 14;
+constexpr const char* kTrafficSpawnerName = "TrafficSpawner";
 
 // ---------------------------------------------------------------- small helpers
 
@@ -317,6 +324,7 @@ void GasStation(GameObject& patch, const RoadValues& v) {
     Collider(pump, {0.8f, 1.5f, 0.55f}, {0.f, 0.75f, 0.f});
     FitPump(pump);  // scenes/world/StationBuild.cpp
   }
+  FitShopDoor(station, v.shopDoorSpeed);  // scenes/world/StationBuild.cpp
   // The forecourt gate across the drive from the road.
   Gate(station, "Gate", {-6.f, 0.f, 8.f}, 10.f, v);
 }
@@ -354,6 +362,17 @@ eng::TrafficPath& TrafficPathOf(GameObject& chunk, const RoadValues& v, const st
   path.speed = v.trafficSpeed;
   path.releaseInterval = v.trafficReleaseSeconds;
   path.awakeRadius = v.trafficAwakeRadius;
+  // The path's area: its chunk and the patch before it, so the chunk ahead starts sending cars as
+  // the car comes up to it and the one behind stops once the car has left it. Outside it the
+  // path's spawner (the car's, tagged "Spawn") is away and no new car sets off; the area triggers
+  // tell the path when it comes and goes.
+  path.inArea = false;
+  GameObject& area = Child(traffic, "Area");
+  area.layer = kTrafficAreaLayer;
+  Collider(area, {v.chunkLength() + v.patchLength, 12.f, 2.f * v.valleyHalfWidth},
+           {(v.chunkLength() - v.patchLength) * 0.5f, 4.f, 0.f}, true);
+  area.AddComponent<EnterInAreaScript>()._carWalkPath = &path;
+  area.AddComponent<ExitOutAreaScript>()._carWalkPath = &path;
   return path;
 }
 
@@ -753,6 +772,18 @@ RoadScene BuildRoad(eng::Engine& engine, GameObject& worldRoot, CarManager& carM
     GameObject& hit = Child(car->gameObject(), std::string(kHitColliderName));
     hit.tag = "Hit_Collider";
     Collider(hit, {1.9f, 1.f, 4.4f}, {0.f, 0.1f, 0.f}, true);
+  }
+
+  // What the traffic areas know the car by (see TrafficPathOf).
+  if (car && !car->gameObject().FindChild(kTrafficSpawnerName)) {
+    GameObject& spawner = Child(car->gameObject(), kTrafficSpawnerName);
+    spawner.tag = "Spawn";
+    spawner.layer = kTrafficAreaLayer;
+    Collider(spawner, glm::vec3(0.5f), {}, true);
+    eng::PhysicsWorld& physics = eng::PhysicsWorld::Of(engine);
+    for (int layer = 0; layer < 32; ++layer) {
+      if (layer != kTrafficAreaLayer) physics.IgnoreLayerCollision(kTrafficAreaLayer, layer);
+    }
   }
 
   // Traffic that runs into the car knocks it aside.

@@ -24,8 +24,11 @@
 //                off, beside it), AnimalWalkPoints/WalkPoint_<n>,
 //                BusStop/{Candidates/Candidate_0..2, StopTrigger}, FarmGate}
 //     Traffic/OncomingPath/{Point_0, Point_1, TrafficCar_<n>}   (chunk 0: Vehicle_patch_0)
+//     Traffic/Area                  the path's area triggers, on their own layer with the car's spawner
 //   PlayerCar/HitCollider           the trigger tagged "Hit_Collider" that the destroyables burst on
-//     Chunk_0/Patch_0/GasStation/{Building, Pump_0, Pump_1, Gate/Barrier/Arm, GateZone}
+//   PlayerCar/TrafficSpawner        the trigger tagged "Spawn" that the traffic areas know the car by
+//     Chunk_0/Patch_0/GasStation/{Building, ShopDoorway, ShopDoorFrame_*, ShopDoor, Pump_0, Pump_1,
+//                                 Gate/Barrier/Arm, GateZone}
 #include <array>
 #include <string>
 #include <vector>
@@ -65,8 +68,12 @@ struct RoadValues {
   float stuckDistance = 0.5f;  // metres the car must make in a second with the throttle held
   int stuckPause = 5;          // seconds without detection after a respawn
 
-  // Barriers and destroyables.
+  // Barriers, doors and destroyables.
   float barrierSpeed = 2.5f;
+  // The shop door's swing blend (per second). Each swing eases towards its angle for the door's two
+  // seconds: at 1 it opens to about 78 degrees, and the closing swing, aimed past shut, comes back
+  // to about shut just as the door snaps to its start.
+  float shopDoorSpeed = 1.f;
   float destroyableReuseSeconds = 100.f;
   float debrisSeconds = 4.f;  // how long a burst's planks lie about
 

@@ -1,5 +1,6 @@
 #include "scenes/world/StationBuild.h"
 
+#include <memory>
 #include <string>
 
 #include "foundation/ReferenceManager.h"
@@ -7,6 +8,8 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "stations/FuelCorkInteraction.h"
 #include "stations/GasPumpScript.h"
@@ -17,6 +20,7 @@
 #include "vehicle/CarController.h"
 #include "vehicle/CarFillerUse.h"
 #include "vehicle/RCCCarHandler.h"
+#include "world/DoorOpen.h"
 #include "world/GlowingMaterial_Setting.h"
 
 namespace scenes {
@@ -58,6 +62,29 @@ constexpr CanKind kCans[] = {
 };
 
 constexpr int kHoseSegments = 10;
+
+// The shop's doorway in the station model's front wall (its face at z = -6, looking at the pumps):
+// the opening's middle, width and height, standing on the forecourt.
+constexpr glm::vec3 kDoorwayAt{2.f, 0.f, -6.f};
+constexpr float kDoorwayWidth = 1.3f;
+constexpr float kDoorwayHeight = 2.35f;
+constexpr float kDoorThickness = 0.05f;
+
+// The door leaf, hinged at its right-hand edge (the object's origin) and reaching left along -X, so
+// that a positive turn about Y swings it out of the wall: a painted panel round a glass pane, a bar
+// handle on either face by the free edge.
+std::shared_ptr<const eng::Mesh> DoorLeafMesh() {
+  const float w = kDoorwayWidth - 0.04f, h = kDoorwayHeight - 0.06f;
+  eng::MeshBuilder mb("shop_door");
+  mb.AddBox({-w * 0.5f, h * 0.5f, 0.f}, {w, h, kDoorThickness});
+  mb.SetColor({1.6f, 2.f, 2.2f});  // the pane, lighter than the paint
+  mb.AddBox({-w * 0.5f, h * 0.62f, 0.f}, {w * 0.7f, h * 0.55f, kDoorThickness + 0.01f});
+  mb.SetColor({3.f, 3.f, 3.f});
+  for (float side : {1.f, -1.f}) {
+    mb.AddBox({-w + 0.12f, 1.f, side * (kDoorThickness * 0.5f + 0.02f)}, {0.04f, 0.35f, 0.03f});
+  }
+  return mb.Build();
+}
 
 }  // namespace
 
@@ -180,6 +207,33 @@ GasPumpScript& FitPump(GameObject& pump) {
   gas.capsuleColliders.emplace_back(&hoseCollider);
   gas.speed = 6.f;  // a few metres in well under a second
   return gas;
+}
+
+DoorOpen& FitShopDoor(GameObject& station, float swingSpeed) {
+  // The shop has no inside to walk into: behind the door is a dark doorway, not a hole in the wall.
+  // Its face stands just proud of the model's painted door, which it covers.
+  const glm::vec3 wall = kDoorwayAt;
+  GameObject& doorway = Child(station, "ShopDoorway", wall + glm::vec3(0.f, kDoorwayHeight * 0.5f, 0.05f));
+  Model(doorway, "box", {kDoorwayWidth, kDoorwayHeight, 0.02f}, {0.04f, 0.04f, 0.05f, 1.f});
+  const glm::vec4 trim{0.95f, 0.95f, 0.93f, 1.f};
+  for (float side : {-1.f, 1.f}) {
+    GameObject& post = Child(station, side < 0.f ? "ShopDoorFrame_L" : "ShopDoorFrame_R",
+                             wall + glm::vec3(side * (kDoorwayWidth * 0.5f + 0.05f), kDoorwayHeight * 0.5f + 0.05f, 0.08f));
+    Model(post, "box", {0.1f, kDoorwayHeight + 0.1f, 0.12f}, trim);
+  }
+  GameObject& lintel = Child(station, "ShopDoorFrame_Top", wall + glm::vec3(0.f, kDoorwayHeight + 0.05f, 0.08f));
+  Model(lintel, "box", {kDoorwayWidth + 0.3f, 0.1f, 0.12f}, trim);
+
+  GameObject& door = Child(station, "ShopDoor", wall + glm::vec3(kDoorwayWidth * 0.5f - 0.01f, 0.03f, 0.13f));
+  door.tag = "Usable";
+  auto& leaf = door.AddComponent<eng::MeshRenderer>();
+  leaf.mesh = DoorLeafMesh();
+  leaf.materials = {eng::Material{"Paint", {0.16f, 0.3f, 0.36f, 1.f}}};
+  DoorOpen& open = door.AddComponent<DoorOpen>();
+  open.doorTyp = DoorType::HomeDoor;
+  open.speed = swingSpeed;
+  open.AddComponents();
+  return open;
 }
 
 RefuelingManager& BuildRefuelingManager(GameObject& managers) {

@@ -7,6 +7,7 @@
 #include "platform/scene/GameObject.h"
 
 class CarController;
+class DoorOpen;
 class GasPumpScript;
 class ReferenceManager;
 class RefuelingManager;
@@ -21,5 +22,10 @@ void BuildHandCans(eng::GameObject& root, ReferenceManager& refs);
 // component.
 GasPumpScript& FitPump(eng::GameObject& pump);
 RefuelingManager& BuildRefuelingManager(eng::GameObject& managers);
+// The shop's front door on the station building (the "gas_station" model under `station`): a
+// doorway, its frame and a door hinged on its right-hand edge that swings out over the forecourt at
+// `swingSpeed`. Its sound source and collider are made here, on the template, so that a station laid
+// with a chunk mid-drive brings them along instead of adding them in a frame of its own.
+DoorOpen& FitShopDoor(eng::GameObject& station, float swingSpeed);
 
 }  // namespace scenes

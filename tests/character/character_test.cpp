@@ -2,6 +2,7 @@
 // health and death, weapon slots, weapons and projectiles. All on the real physics world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -156,6 +157,131 @@ TEST_F(CharacterTest, CharacterFallsAndLandsOnTheGround) {
   Run(1.5);
   EXPECT_TRUE(p.isGrounded);
   EXPECT_NEAR(Pos(p).y, kStandY, 0.03f);
+}
+
+// ------------------------------------------------------------------ jumping
+
+struct JumpCase {
+  const char* name;
+  float dropFrom;    // m above standing height the player starts (0: on the ground)
+  float ceilingGap;  // m between the head and a ceiling (0: none)
+  bool walking;
+  bool canWalk;
+  bool dynamicBody;  // the game has made the body non-kinematic, as it does while play runs
+  bool accepted;     // what Jump() answers
+  float minApex, maxApex;  // m the body rises above standing height after an accepted press
+};
+
+class CharacterJumpTest : public CharacterTest, public ::testing::WithParamInterface<JumpCase> {};
+
+TEST_P(CharacterJumpTest, JumpsOnceFromTheGroundAndLandsAgain) {
+  const JumpCase& jc = GetParam();
+  if (jc.ceilingGap > 0.f) Box("Ceiling", {0.f, 1.8f + jc.ceilingGap + 0.5f, 0.f}, {20.f, 1.f, 20.f});
+  CountingPlayer& p = MakePlayer();
+  Run(0.5);
+  if (jc.dynamicBody) {
+    p.gameObject().GetComponent<Rigidbody>()->isKinematic = false;
+    Run(0.5);
+    EXPECT_NEAR(Pos(p).y, kStandY, 0.03f) << "standing, he does not sink";
+  }
+  const float yawBefore = p.yaw;
+  ASSERT_TRUE(p.isGrounded);
+  if (jc.dropFrom > 0.f) {
+    p.transform().SetPosition({0.f, kStandY + jc.dropFrom, 0.f});
+    Run(0.1);
+    ASSERT_FALSE(p.isGrounded);
+  }
+  p.canWalk = jc.canWalk;
+  p.moveInput = jc.walking ? glm::vec2(0.f, 1.f) : glm::vec2(0.f);
+  const glm::vec3 start = Pos(p);
+  const float vyBefore = p.velocity.y;
+  EXPECT_EQ(p.Jump(), jc.accepted);
+  if (!jc.accepted) EXPECT_FLOAT_EQ(p.velocity.y, vyBefore) << "a refused jump changes nothing";
+  float apex = start.y;
+  double airborne = 0.0;
+  for (int i = 0; i < 150; ++i) {
+    Run(kFrame);
+    apex = std::max(apex, Pos(p).y);
+    if (!p.isGrounded) airborne += kFrame;
+    // A second press in the air is ignored.
+    if (i == 10 && jc.accepted) EXPECT_FALSE(p.Jump()) << "no jumping again in the air";
+  }
+  if (jc.accepted) {
+    EXPECT_GE(apex - kStandY, jc.minApex);
+    EXPECT_LE(apex - kStandY, jc.maxApex);
+  } else {
+    EXPECT_LE(apex, start.y + 1e-3f) << "never rose";
+  }
+  EXPECT_TRUE(p.isGrounded) << "landed again";
+  EXPECT_NEAR(Pos(p).y, kStandY, 0.03f);
+  EXPECT_NEAR(p.yaw, yawBefore, 0.01f) << "and faces the way he did";
+  if (jc.walking && jc.accepted) {
+    // Walking keeps its speed through the jump.
+    EXPECT_NEAR(Pos(p).z - start.z, 3.25f * 150.f * static_cast<float>(kFrame), 0.1f);
+    EXPECT_GT(airborne, 0.7);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jumps, CharacterJumpTest,
+    ::testing::Values(JumpCase{"FromTheGround", 0.f, 0.f, false, true, false, true, 0.9f, 1.02f},
+                      JumpCase{"WhileWalking", 0.f, 0.f, true, true, false, true, 0.9f, 1.02f},
+                      JumpCase{"WithAMovingBody", 0.f, 0.f, true, true, true, true, 0.9f, 1.02f},
+                      JumpCase{"UnderALowCeiling", 0.f, 0.4f, false, true, false, true, 0.3f, 0.4f},
+                      JumpCase{"InTheAir", 2.f, 0.f, false, true, false, false, 0.f, 0.f},
+                      JumpCase{"WhileWalkingIsOff", 0.f, 0.f, false, false, false, false, 0.f, 0.f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct JumpOntoCase {
+  const char* name;
+  float boxHeight;  // m, a box 1.2 m ahead of the player's front
+  bool landsOnTop;
+};
+
+class CharacterJumpOntoTest : public CharacterTest, public ::testing::WithParamInterface<JumpOntoCase> {};
+
+// A running jump at a box: one lower than the jump is climbed, one higher (a car's body, 1.05 m) is
+// not, however the body meets its top edge: the feet only step up while on the ground, and an edge
+// touched beside the body on the way down is slid off, not stood on.
+TEST_P(CharacterJumpOntoTest, AJumpReachesNoHigherThanItsHeight) {
+  const JumpOntoCase& jc = GetParam();
+  const float front = 0.4f + 1.2f;
+  Box("Box", {0.f, jc.boxHeight * 0.5f, front + 5.f}, {4.f, jc.boxHeight, 10.f});
+  CountingPlayer& p = MakePlayer();
+  Run(0.5);
+  ASSERT_TRUE(p.isGrounded);
+  p.moveInput = {0.f, 1.f};
+  Run(0.1);
+  ASSERT_TRUE(p.Jump());
+  Run(1.5);
+  p.moveInput = {0.f, 0.f};
+  Run(0.5);
+  EXPECT_TRUE(p.isGrounded);
+  if (jc.landsOnTop) {
+    EXPECT_NEAR(Pos(p).y, kStandY + jc.boxHeight, 0.03f) << "stands on the box";
+    EXPECT_GT(Pos(p).z, front);
+  } else {
+    EXPECT_NEAR(Pos(p).y, kStandY, 0.03f) << "still on the ground";
+    EXPECT_LT(Pos(p).z, front - 0.4f + 0.05f) << "stopped at the box's face";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, CharacterJumpOntoTest,
+                         ::testing::Values(JumpOntoCase{"LowerThanTheJump", 0.8f, true},
+                                           JumpOntoCase{"CarBodyHigh", 1.05f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CharacterTest, CharacterJumpsWithTheJumpControl) {
+  TouchControls& controls = engine.system<TouchControls>();
+  CountingPlayer& p = MakePlayer();
+  p.readDeviceInput = true;
+  Run(0.5);
+  controls.Press(controls::kJump, InputSource::Touch);
+  Run(kFrame);
+  controls.Release(controls::kJump, InputSource::Touch);
+  Run(0.2);
+  EXPECT_FALSE(p.isGrounded);
+  EXPECT_GT(Pos(p).y, kStandY + 0.5f);
 }
 
 struct ObstacleCase {

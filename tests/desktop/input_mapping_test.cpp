@@ -64,6 +64,7 @@ TEST_F(InputTest, DefaultKeysDriveTheNamedControls) {
       {SDL_SCANCODE_A, controls::kLeft, {-1, 0}},   {SDL_SCANCODE_D, controls::kRight, {1, 0}},
       {SDL_SCANCODE_E, controls::kUse, {0, 0}},     {SDL_SCANCODE_ESCAPE, controls::kPause, {0, 0}},
       {SDL_SCANCODE_R, controls::kEnterExit, {0, 0}}, {SDL_SCANCODE_L, controls::kLights, {0, 0}},
+      {SDL_SCANCODE_SPACE, controls::kJump, {0, 0}},
   };
   for (const Case& c : cases) {
     Send(Key(c.key, true));
@@ -124,8 +125,10 @@ TEST_F(InputTest, ControllerTriggersSticksAndButtonsMapToTheSameControls) {
   EXPECT_GT(pad.joystick().y, 0.9f);
   EXPECT_FALSE(pad.GetButton(controls::kRight));
 
-  Send(PadButton(SDL_CONTROLLER_BUTTON_A, true));
+  Send(PadButton(SDL_CONTROLLER_BUTTON_X, true));
   EXPECT_TRUE(pad.GetButtonDown(controls::kUse));
+  Send(PadButton(SDL_CONTROLLER_BUTTON_A, true));
+  EXPECT_TRUE(pad.GetButtonDown(controls::kJump));
   Send(PadButton(SDL_CONTROLLER_BUTTON_START, true));
   EXPECT_TRUE(pad.GetButton(controls::kPause));
   input.ReleaseAll(pad);
@@ -218,7 +221,8 @@ TEST(InputHints, EveryBoundControlHasAHintLine) {
                         {"Brake", "S"},        {"Steer / walk left", "A"},   {"Use", "E"},
                         {"Get out", "R"},      {"Get out", "pad Y"},         {"Headlights", "L"},
                         {"Pause", "Esc"},      {"Pause", "pad Start"},       {"Look", "drag"},
-                        {"Walk / steer", "left stick"}};
+                        {"Walk / steer", "left stick"}, {"Jump", "Space"},        {"Jump", "pad A"},
+                        {"Use", "pad X"}};
   for (const Case& c : cases) {
     const eng::KeyHint* h = find(c.action);
     ASSERT_NE(h, nullptr) << c.action;
@@ -230,7 +234,7 @@ TEST(InputHints, EveryBoundControlHasAHintLine) {
     EXPECT_TRUE(listed) << eng::KeyLabel(k.key) << " is bound to " << k.button << " but no hint shows it";
   }
   // Nothing in the game answers these: the list must not offer them.
-  for (std::string_view never : {"Horn", "Jump", "Throw", "Space", "mouse ("}) {
+  for (std::string_view never : {"Horn", "Throw", "mouse ("}) {
     for (const auto& h : hints) {
       EXPECT_EQ(h.action.find(never), std::string::npos) << h.action;
       EXPECT_EQ(h.inputs.find(never), std::string::npos) << h.action << ": " << h.inputs;

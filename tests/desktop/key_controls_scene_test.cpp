@@ -2,6 +2,7 @@
 // shows does what tapping its on-screen control does, and a first trip can be played by keys alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -206,7 +207,22 @@ TEST_F(KeyControls, EveryListedBindingDoesWhatItsControlDoes) {
          t.Send(up);
          EXPECT_TRUE(t.RunUntil(5.0, [&] { return !t.Level().isPlayerInCar; }));
        }},
-      {"use", {SDL_SCANCODE_E}, {SDL_CONTROLLER_BUTTON_A}, {}, false,
+      {"jump", {SDL_SCANCODE_SPACE}, {SDL_CONTROLLER_BUTTON_A}, {}, false,
+       [](KeyControls& t, const SDL_Event& down, const SDL_Event& up) {
+         ASSERT_TRUE(t.RunUntil(2.0, [&] { return t.Fps().isGrounded; }));
+         const float ground = t.Refs().FpsPlayer->transform().position().y;
+         t.Send(down);
+         t.Frame();
+         t.Send(up);
+         float top = ground;
+         for (int i = 0; i < 30; ++i) {
+           t.Frame();
+           top = std::max(top, t.Refs().FpsPlayer->transform().position().y);
+         }
+         EXPECT_GT(top, ground + 0.5f) << "the player left the ground";
+         EXPECT_TRUE(t.RunUntil(2.0, [&] { return t.Fps().isGrounded; })) << "and landed again";
+       }},
+      {"use", {SDL_SCANCODE_E}, {SDL_CONTROLLER_BUTTON_X}, {}, false,
        [](KeyControls& t, const SDL_Event& down, const SDL_Event& up) {
          // Stood at the driver's door, looking at it, once it has swung shut from the last time.
          t.Run(DoorOpen::kSwingTime + 0.5);

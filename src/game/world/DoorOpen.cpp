@@ -1,5 +1,9 @@
 #include "world/DoorOpen.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "foundation/ReferenceManager.h"
@@ -7,8 +11,9 @@
 #include "frontend/SoundManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/log/Log.h"
-#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Engine.h"
 #include "vehicle/CarManager.h"
@@ -21,6 +26,24 @@ constexpr float kDoorHearingDistance = 50.f;
 glm::quat Euler(const glm::vec3& degrees) { return glm::quat(glm::radians(degrees)); }
 
 }  // namespace
+
+DoorOpen::DoorOpen(const DoorOpen& other)
+    : Component(other),
+      doorTyp(other.doorTyp),
+      isEnterinCar(other.isEnterinCar),
+      isCar(other.isCar),
+      isCarTrunk(other.isCarTrunk),
+      isCarCrok(other.isCarCrok),
+      isOpen(other.isOpen),
+      isDefultOpen(other.isDefultOpen),
+      playDoorAnimation(other.playDoorAnimation),
+      isDoorOpnedFirstTime(other.isDoorOpnedFirstTime),
+      speed(other.speed),
+      doorDiraction(other.doorDiraction),
+      doorFinalYOpenPos(other.doorFinalYOpenPos),
+      doorFinalYClosePos(other.doorFinalYClosePos),
+      _doorOpenGr(other._doorOpenGr),
+      _currentRot(other._currentRot) {}
 
 eng::Transform& DoorOpen::MyTransform() {
   if (!_myTransform) _myTransform = &transform();
@@ -44,20 +67,38 @@ void DoorOpen::AddComponents() {
     audio->maxDistance = kDoorHearingDistance;
   }
   if (!go.GetComponent<AudioPause>()) go.AddComponent<AudioPause>().isSound = true;
-  if (!go.GetComponent<eng::Collider>()) {
-    // Something the use ray can hit: the door's drawn shape, or a thin slab when it draws nothing.
-    glm::vec3 size{0.1f, 1.f, 1.f};
-    glm::vec3 centre{0.f};
-    if (const auto* mesh = go.GetComponent<eng::MeshRenderer>(); mesh && mesh->mesh) {
-      const eng::Bounds b = mesh->worldBounds();
-      const glm::vec3 scale = MyTransform().lossyScale();
-      size = (b.max - b.min) / glm::max(scale, glm::vec3(1e-4f));
-      centre = MyTransform().InverseTransformPoint((b.min + b.max) * 0.5f);
-    }
-    auto& box = go.AddComponent<eng::BoxCollider>(size + glm::vec3(0.1f));  // inflated like a skin
-    box.SetCenter(centre);
-  }
+  if (!go.GetComponent<eng::Collider>()) AddHullCollider();
   if (isDefultOpen && !isOpen) PickUpItem();
+}
+
+void DoorOpen::AddHullCollider() {
+  // The door's space, not the world's: a door on a turned car or station gets the same hull.
+  eng::Transform& self = MyTransform();
+  const glm::mat4 toDoor = glm::inverse(self.localToWorld());
+  std::vector<glm::vec3> points;
+  std::vector<std::uint32_t> indices;
+  for (const eng::MeshRenderer* r : gameObject().GetComponentsInChildren<eng::MeshRenderer>(true)) {
+    if (!r->mesh) continue;
+    const glm::mat4 m = toDoor * r->transform().localToWorld();
+    const auto base = static_cast<std::uint32_t>(points.size());
+    for (const eng::Vertex& v : r->mesh->vertices) points.push_back(glm::vec3(m * glm::vec4(v.position, 1.f)));
+    for (std::uint32_t i : r->mesh->indices) indices.push_back(base + i);
+  }
+  if (points.empty()) {
+    eng::log::Error("DoorOpen '" + gameObject().name + "' draws no mesh to make its collider from; it has none");
+    return;
+  }
+  // Inflated by the skin: every point moves out from the middle along each axis it lies off it.
+  glm::vec3 lo = points.front(), hi = points.front();
+  for (const glm::vec3& p : points) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  const glm::vec3 middle = (lo + hi) * 0.5f;
+  for (glm::vec3& p : points) p += glm::sign(p - middle) * kColliderSkin;
+  auto& hull = gameObject().AddComponent<eng::MeshCollider>();
+  hull.SetConvex(true);
+  hull.SetMesh(std::move(points), std::move(indices));
 }
 
 void DoorOpen::StartSwing() {

@@ -13,6 +13,13 @@ class DoorOpen : public eng::Component, public eng::IUsable {
  public:
   // How long one swing takes before the state flips.
   static constexpr float kSwingTime = 2.f;
+  // How far the collider AddComponents makes stands out of the door's drawn shape.
+  static constexpr float kColliderSkin = 0.05f;
+
+  DoorOpen() = default;
+  // A copy (a station laid with its chunk) is a door of its own: it finds its own transform and
+  // remembers its own start rotation.
+  DoorOpen(const DoorOpen& other);
 
   DoorType doorTyp = DoorType::HomeDoor;
   bool isEnterinCar = false;
@@ -35,7 +42,8 @@ class DoorOpen : public eng::Component, public eng::IUsable {
   void OpenDoor(bool value);
   // End of a swing: the state flips; the driver's door seats the player and closes again.
   void OffAnimation();
-  // Sound source and collider the door needs, added once the scene has settled.
+  // Sound source and collider the door needs, added once the scene has settled. The collider is the
+  // convex hull of the meshes drawn by the door and its children, in the door's own space.
   void AddComponents();
 
   static void Reflect(eng::Reflector<DoorOpen>& r) {
@@ -61,6 +69,7 @@ class DoorOpen : public eng::Component, public eng::IUsable {
 
  private:
   void StartSwing();
+  void AddHullCollider();
   eng::Transform& MyTransform();
 
   bool _doorOpenGr = false;

@@ -24,6 +24,7 @@ namespace {
 constexpr glm::vec3 kUp{0.f, 1.f, 0.f};
 constexpr int kSlideIterations = 3;
 constexpr float kMaxFallSpeed = 50.f;
+constexpr float kLandingTolerance = 0.05f;  // m a landing may lift the feet (out of the ground they sank into)
 
 bool Finite(float v) { return std::isfinite(v); }
 
@@ -98,6 +99,18 @@ void FirstPersonController::UpdateDeviceInput() {
   look_ += tc->lookDelta();
   if (!useControl.empty() && tc->GetButtonDown(useControl)) Use();
   if (!fireControl.empty() && tc->GetButtonDown(fireControl)) Fire();
+  if (!jumpControl.empty() && tc->GetButtonDown(jumpControl)) Jump();
+}
+
+bool FirstPersonController::Jump() {
+  Engine* e = gameObject().engine();
+  if (!e || !isGrounded || !canWalk || isDead || !Finite(jumpHeight) || jumpHeight <= 0.f) return false;
+  const float g = -PhysicsWorld::Of(*e).gravity().y;
+  if (!(g > 0.f)) return false;
+  // Leaving the ground here keeps the next step from snapping the body back onto it.
+  isGrounded = false;
+  velocity.y = std::sqrt(2.f * g * jumpHeight);
+  return true;
 }
 
 void FirstPersonController::AddLook(glm::vec2 degrees) {
@@ -308,7 +321,10 @@ void FirstPersonController::MoveAcross(glm::vec3& pos, glm::vec3 move) {
     const glm::vec3 dir = move / len;
     const glm::vec3 centre = pos + centre_;
     // The capsule as three spheres: the bottom one lifted by the step height, so steps pass under.
-    const glm::vec3 probes[3] = {centre - kUp * (half - std::min(stepOffset, 2.f * half)), centre, centre + kUp * half};
+    // Only feet on the ground step up: in the air the whole body has to clear what it meets, so a
+    // jump reaches no higher than the jump (not onto a car's bonnet, into its cabin).
+    const float stepUp = isGrounded ? std::min(stepOffset, 2.f * half) : 0.f;
+    const glm::vec3 probes[3] = {centre - kUp * (half - stepUp), centre, centre + kUp * half};
     float nearest = len + skinWidth;
     glm::vec3 normal(0.f);
     bool blocked = false;
@@ -329,6 +345,9 @@ void FirstPersonController::MoveAcross(glm::vec3& pos, glm::vec3 move) {
     glm::vec3 rest = dir * (len - travel);
     if (normal.y >= cosLimit) {
       rest -= normal * glm::dot(rest, normal);  // up a walkable slope
+      // In the air a slope (or the rounded top edge of a box) met from the side lifts nobody: the
+      // jump alone says how high the body gets.
+      if (!isGrounded) rest.y = std::min(rest.y, 0.f);
     } else {
       glm::vec3 wall(normal.x, 0.f, normal.z);
       const float wl = glm::length(wall);
@@ -343,6 +362,19 @@ void FirstPersonController::MoveAcross(glm::vec3& pos, glm::vec3 move) {
 
 void FirstPersonController::MoveVertically(glm::vec3& pos, float dt) {
   const float half = std::max(height * 0.5f - radius, 0.f);
+  if (velocity.y > 0.f) {
+    // Rising: up until the head meets something, which ends the rise there.
+    const float rise = velocity.y * dt;
+    RaycastHit hit;
+    if (Sweep(pos + centre_ + kUp * half, kUp, rise + skinWidth, hit)) {
+      pos.y += std::max(0.f, hit.distance - skinWidth);
+      velocity.y = 0.f;
+    } else {
+      pos.y += rise;
+    }
+    isGrounded = false;
+    return;
+  }
   const float lift = std::min(stepOffset, 2.f * half);
   const float cosLimit = std::cos(glm::radians(slopeLimit));
   const float fall = std::max(0.f, -velocity.y * dt);
@@ -357,10 +389,28 @@ void FirstPersonController::MoveVertically(glm::vec3& pos, float dt) {
   // How far the bottom sphere may go down before it rests on the ground (negative: up a step).
   const float drop = hit.distance - lift - skinWidth;
   if (hit.normal.y >= cosLimit) {
-    pos.y -= drop;
-    isGrounded = true;
-    velocity.y = 0.f;
-    return;
+    const float feet = pos.y + centre_.y - half - radius;
+    if (isGrounded || hit.point.y <= feet + kLandingTolerance) {
+      pos.y -= drop;
+      isGrounded = true;
+      velocity.y = 0.f;
+      return;
+    }
+    // In the air, ground touched above the feet is ground only if it lies under the body's middle
+    // (the body came down into it, or was put there): then it stands on it. A touch off to the
+    // side is the top edge of whatever the body is coming down beside; standing on that would lift
+    // a jump past its height, so the body slides off it as off a slope too steep to stand on.
+    RaycastHit under;
+    const glm::vec3 axis = pos + centre_;
+    const std::uint32_t mask = static_cast<std::uint32_t>(collisionMask) & ~(1u << bodyLayer);
+    if (PhysicsWorld::Of(*gameObject().engine())
+            .Raycast({axis.x, feet + lift, axis.z}, -kUp, lift + skinWidth + fall, under, mask) &&
+        under.normal.y >= cosLimit) {
+      pos.y += under.point.y + skinWidth - feet;
+      isGrounded = true;
+      velocity.y = 0.f;
+      return;
+    }
   }
   // Too steep to stand on: slide down along it.
   isGrounded = false;
@@ -378,6 +428,15 @@ void FirstPersonController::FixedMove() {
   Transform& t = transform();
   glm::vec3 pos = t.position();
   const glm::vec3 start = pos;
+  if (Rigidbody* rb = rigid_.get(); rb && !rb->isKinematic) {
+    // The game lets physics see the player as a moving body while play runs (walls and animals
+    // then meet him); the controller still moves him, so the body keeps no gravity, momentum or
+    // spin of its own that would pull him down between steps or turn him about.
+    if (rb->useGravity) rb->useGravity = false;
+    if (rb->constraints != RigidbodyConstraints::FreezeRotation) rb->constraints = RigidbodyConstraints::FreezeRotation;
+    rb->velocity = glm::vec3(0.f);
+    rb->angularVelocity = glm::vec3(0.f);
+  }
 
   glm::vec2 in = (canWalk && !isDead && Finite(moveInput.x) && Finite(moveInput.y)) ? moveInput : glm::vec2(0.f);
   if (glm::length(in) > 1.f) in = glm::normalize(in);
@@ -428,6 +487,8 @@ void FirstPersonController::Reflect(Reflector<FirstPersonController>& r) {
       .field("height", &FirstPersonController::height)
       .field("isGrounded", &FirstPersonController::isGrounded)
       .field("velocity", &FirstPersonController::velocity)
+      .field("jumpHeight", &FirstPersonController::jumpHeight)
+      .field("jumpControl", &FirstPersonController::jumpControl)
       .field("canLook", &FirstPersonController::canLook)
       .field("lookSensitivity", &FirstPersonController::lookSensitivity)
       .field("minimumPitch", &FirstPersonController::minimumPitch)
@@ -456,7 +517,8 @@ void FirstPersonController::Reflect(Reflector<FirstPersonController>& r) {
       .op("TakeDamage", &FirstPersonController::TakeDamage)
       .op("HealPlayer", &FirstPersonController::HealPlayer)
       .op("SelectWeapon", &FirstPersonController::SelectWeapon)
-      .op("Fire", &FirstPersonController::Fire);
+      .op("Fire", &FirstPersonController::Fire)
+      .op("Jump", &FirstPersonController::Jump);
 }
 
 }  // namespace eng

@@ -1,12 +1,15 @@
 #pragma once
 // The player on foot: a kinematic capsule that walks on colliders (snapping to the ground, climbing
-// steps and walkable slopes, sliding along walls and off slopes that are too steep; no jumping), looks
-// around (yaw turns the body, pitch tilts the camera object), casts a use ray from the camera, and
-// carries hit points, the hunger fields the game runs, and weapon slots.
+// steps and walkable slopes, sliding along walls and off slopes that are too steep; one jump from the
+// ground at a time, stopped by what is overhead), looks around (yaw turns the body, pitch tilts the
+// camera object), casts a use ray from the camera, and carries hit points, the hunger fields the game
+// runs, and weapon slots.
 //
 // Put it on an object with a CapsuleCollider (its size is the body's) and, so that triggers and animals
-// feel the player, a kinematic Rigidbody. Input is moveInput / sprintInput / AddLook(), and, while
-// readDeviceInput is set, the TouchControls joystick, look movement, "Sprint" and "Use" buttons.
+// feel the player, a kinematic Rigidbody. A body the game makes non-kinematic meanwhile is still moved
+// by the controller alone: it gets no gravity, momentum or spin from physics. Input is moveInput /
+// sprintInput / AddLook(), and, while readDeviceInput is set, the TouchControls joystick, look
+// movement, "Sprint", "Use" and "Jump" buttons.
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,6 +57,11 @@ class FirstPersonController : public Component {
   float height = 1.8f;
   bool isGrounded = false;
   glm::vec3 velocity{0.f};  // of the last step, m/s
+  float jumpHeight = 1.f;   // m the feet rise at the top of a jump on level ground
+  std::string jumpControl = "Jump";  // TouchControls button that calls Jump(); empty: none
+  // Leaves the ground upwards, fast enough to rise jumpHeight against gravity. False (and nothing
+  // changes) in the air, dead, while walking is off or with no upward gravity to jump against.
+  bool Jump();
 
   // ---- look
   bool canLook = true;

@@ -21,7 +21,8 @@ TrafficPath::TrafficPath(const TrafficPath& other)
       speed(other.speed),
       releaseInterval(other.releaseInterval),
       loop(other.loop),
-      awakeRadius(other.awakeRadius) {}
+      awakeRadius(other.awakeRadius),
+      inArea(other.inArea) {}
 
 void TrafficPath::Reflect(Reflector<TrafficPath>& r) {
   using P = TrafficPath;

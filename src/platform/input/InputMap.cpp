@@ -24,11 +24,14 @@ InputMap InputMap::Default() {
       {SDL_SCANCODE_LSHIFT, std::string(kSprint), {}},
       {SDL_SCANCODE_L, std::string(kLights), {}},
       {SDL_SCANCODE_R, std::string(kEnterExit), {}},
+      {SDL_SCANCODE_SPACE, std::string(kJump), {}},
   };
-  // Only what the game answers: its player car has no horn, and the first-person character neither
-  // jumps nor throws here, so no key claims to.
+  // Only what the game answers: its player car has no horn, and the first-person character does not
+  // throw here, so no key claims to. The south face button jumps, as in most games on foot; using
+  // sits beside it on the west one.
   m.padButtons = {
-      {SDL_CONTROLLER_BUTTON_A, std::string(kUse), {}},
+      {SDL_CONTROLLER_BUTTON_A, std::string(kJump), {}},
+      {SDL_CONTROLLER_BUTTON_X, std::string(kUse), {}},
       {SDL_CONTROLLER_BUTTON_Y, std::string(kEnterExit), {}},
       {SDL_CONTROLLER_BUTTON_START, std::string(kPause), {}},
       {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, std::string(kLights), {}},
