@@ -85,8 +85,10 @@ bool AudioSystem::SetFloat(std::string_view parameter, float dB) {
     log::Error("Audio: the mixer has no parameter '" + std::string(parameter) + "'");
     return false;
   }
-  it->second.dB = std::clamp(dB, -80.f, 20.f);
-  it->second.gain = DecibelsToLinear(it->second.dB);
+  const float clamped = std::clamp(dB, -80.f, 20.f);
+  if (clamped == it->second.dB) return true;  // set again every few frames by the game
+  it->second.dB = clamped;
+  it->second.gain = DecibelsToLinear(clamped);
   return true;
 }
 
