@@ -47,10 +47,7 @@ void Transform::Refresh() const {
   const glm::mat4 local(glm::vec4(r[0] * localScale_.x, 0.f), glm::vec4(r[1] * localScale_.y, 0.f),
                         glm::vec4(r[2] * localScale_.z, 0.f), glm::vec4(localPosition_, 1.f));
   if (const Transform* p = parent()) {
-    // An affine product: the local matrix's bottom row is (0, 0, 0, 1), so its terms are left out.
-    const glm::mat4& pw = p->localToWorld();
-    for (int c = 0; c < 3; ++c) world_[c] = pw[0] * local[c].x + pw[1] * local[c].y + pw[2] * local[c].z;
-    world_[3] = pw[0] * local[3].x + pw[1] * local[3].y + pw[2] * local[3].z + pw[3];
+    world_ = p->localToWorld() * local;
     worldRotation_ = p->worldRotation_ * localRotation_;
   } else {
     world_ = local;
