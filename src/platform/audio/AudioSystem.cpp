@@ -3,12 +3,17 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/log/Log.h"
 
 namespace eng {
+
+namespace {
+constexpr std::string_view kVolumeSuffix = "Volume";
+}  // namespace
 
 // Holds the device lock while the game thread changes voices the callback reads.
 struct AudioSystem::Lock {
@@ -125,9 +130,8 @@ float AudioSystem::ParamGain(std::string_view name) const {
 }
 
 bool AudioSystem::IsGroupParam(const Params::value_type& param, std::string_view group) {
-  constexpr std::string_view kSuffix = "Volume";
   const std::string_view name = param.first;
-  return name.size() == group.size() + kSuffix.size() && name.starts_with(group) && name.ends_with(kSuffix);
+  return name.size() == group.size() + kVolumeSuffix.size() && name.starts_with(group) && name.ends_with(kVolumeSuffix);
 }
 
 const AudioSystem::Params::value_type* AudioSystem::GroupParam(std::string_view group) const {
@@ -239,8 +243,14 @@ void AudioSystem::Frame() {
       mixer_.Stop(b.voice);
       continue;
     }
-    // The source's group is checked each frame (a name compare) but searched for only when it changes.
-    if (!b.group || !IsGroupParam(*b.group, src->group)) b.group = GroupParam(src->group);
+    // The source's group is checked each frame but searched for only when it changes. The entry
+    // found is "<group>Volume", so the group still matches while it is the entry's name less the suffix.
+    const std::string_view group = src->group;
+    const std::string& found = b.group ? b.group->first : src->group;
+    if (!b.group || found.size() != group.size() + kVolumeSuffix.size() ||
+        std::memcmp(found.data(), group.data(), group.size()) != 0) {
+      b.group = GroupParam(group);
+    }
     VoiceParams p = ParamsFor(*src, b.volumeScale, master, b.group ? b.group->second.gain : 1.f);
     if (b.oneShot) {
       p.loop = false;

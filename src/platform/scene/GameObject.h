@@ -134,7 +134,7 @@ class GameObject final : public Object {
     for (T* t : GetComponents<T>()) out.push_back(t);
     for (const auto& ch : children_) ch->template CollectInChildren<T>(out, includeInactive);
   }
-  static constexpr std::size_t kRememberedTypes = 1024;
+  static constexpr std::size_t kRememberedTypes = 512;  // the game has about 130 component types
   using CloneFunction = std::unique_ptr<Component> (*)(const Component&);
   template <class T>
   static CloneFunction CloneFn() {
