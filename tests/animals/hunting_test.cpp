@@ -12,6 +12,7 @@
 #include "foundation/Prefs.h"
 #include "gameplay/GameplayFixture.h"
 #include "platform/character/Weapon.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/log/Log.h"
 #include "quests/QuestsManager.h"
 #include "scenes/HuntBuild.h"
@@ -96,6 +97,22 @@ TEST_F(Hunting, AShyAnimalWalksBetweenItsPointsAndRunsBackWhenThePlayerComes) {
   Run(0.25);
   EXPECT_FLOAT_EQ(deer._speed, 4.f);
   EXPECT_NEAR(deer.transform().position().x, 22.f, 0.15f);
+}
+
+TEST_F(Hunting, AnAnimalOffTheGroundKeepsItsHeightAndStepsOntoGroundItMeets) {
+  // Far from the road's chunks there is no ground: the deer walks on at its height until it comes
+  // over a slab, and then stands on the slab.
+  const glm::vec3 start{-3000.f, 2.f, 300.f};
+  eng::GameObject& slab = engine().CreateObject("Slab");
+  slab.transform().SetPosition({-2997.f, 0.f, 300.f});
+  slab.AddComponent<eng::BoxCollider>(glm::vec3(2.f, 1.f, 4.f));  // top at 0.5, from x -2998 on
+  AnimalAI& deer = Spawn(hunt::kDeer, start, &WalkPoints({start + glm::vec3(4.f, 0.f, 0.f)}));
+  Run(1.0);
+  EXPECT_NEAR(deer.transform().position().x, -2999.f, 0.1f);
+  EXPECT_FLOAT_EQ(deer.transform().position().y, 2.f);
+  Run(1.5);
+  EXPECT_NEAR(deer.transform().position().x, -2997.5f, 0.15f);
+  EXPECT_NEAR(deer.transform().position().y, 0.5f, 1e-3f);
 }
 
 TEST_F(Hunting, AWalkPointParentWithNoPointsLeavesTheAnimalStandingAndIsLoggedOnce) {

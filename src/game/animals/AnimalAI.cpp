@@ -27,12 +27,12 @@ constexpr float kGroundReuse = 0.1f;  // metres
 void AnimalAI::Awake() { groundHits_.reserve(8); }
 
 // The height of the ground under `at`, leaving out the animal's own colliders. A walking animal
-// moves a couple of centimetres a frame, so the ground found within kGroundReuse of the last cast
-// is used again instead of casting every frame.
+// moves a couple of centimetres a frame, so what the last cast found within kGroundReuse (the
+// ground, or that there is none) is used again instead of casting every frame.
 float AnimalAI::GroundHeight(const glm::vec3& at, float fallback, bool reuse) {
-  if (reuse && groundKnown_) {
+  if (reuse && (groundKnown_ || groundMissed_)) {
     const glm::vec2 d(at.x - groundAt_.x, at.z - groundAt_.y);
-    if (glm::dot(d, d) <= kGroundReuse * kGroundReuse) return groundY_;
+    if (glm::dot(d, d) <= kGroundReuse * kGroundReuse) return groundKnown_ ? groundY_ : fallback;
   }
   eng::Engine* e = gameObject().engine();
   if (!e) return fallback;
@@ -41,18 +41,21 @@ float AnimalAI::GroundHeight(const glm::vec3& at, float fallback, bool reuse) {
   for (const eng::RaycastHit& h : groundHits_) {
     if (!h.gameObject || h.gameObject->GetComponentInParent<eng::Rigidbody>()) continue;
     groundKnown_ = true;
+    groundMissed_ = false;
     groundAt_ = glm::vec2(at.x, at.z);
     groundY_ = h.point.y;
     return h.point.y;
   }
   groundKnown_ = false;
+  groundMissed_ = true;
+  groundAt_ = glm::vec2(at.x, at.z);
   return fallback;
 }
 
 void AnimalAI::OnEnable() {
   if (!_anim) _anim = gameObject().GetComponentInChildren<eng::Animator>(true);
   animSet_ = nullptr;  // switched off and on: set the flags again
-  groundKnown_ = false;
+  groundKnown_ = groundMissed_ = false;
   // Switched on again with its patch: a new walk point.
   if (waypoints && !_isDie) StartMoving();
 }

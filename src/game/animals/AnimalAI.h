@@ -58,7 +58,8 @@ class AnimalAI : public BasicCheractor, public ChunkAnimal {
   float GroundHeight(const glm::vec3& at, float fallback, bool reuse);
   std::vector<eng::RaycastHit> groundHits_;
   bool groundKnown_ = false;
-  glm::vec2 groundAt_{0.f};  // x, z of the last ground cast
+  bool groundMissed_ = false;  // the last cast found no ground (an animal left behind by the road's chunks)
+  glm::vec2 groundAt_{0.f};    // x, z of the last ground cast
   float groundY_ = 0.f;
   const eng::Animator* animSet_ = nullptr;  // the animator the flags below were last set on
   int animFlags_ = -1;

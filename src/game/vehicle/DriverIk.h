@@ -1,6 +1,9 @@
 #pragma once
 // Keeps the driver model's hands on the wheel and feet on the pedals: after the animation has posed
 // the body each frame, the four limb ends are pinned to their targets with full weight.
+#include <array>
+#include <cstdint>
+
 #include "platform/anim/Animator.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
@@ -17,6 +20,7 @@ class DriverIk : public eng::Component {
   static constexpr float kRotationWeight = 1.f;
 
   void Start() override;
+  void OnEnable() override;
   void LateUpdate() override;
   // One pinning pass (the engine runs it after every animation update).
   void OnAnimatorIK();
@@ -31,5 +35,21 @@ class DriverIk : public eng::Component {
   }
 
  private:
+  // What a limb's last pin depended on: the transforms from the limb and from its target up to
+  // their nearest common ancestor, with their change counts. While none of them changes, the limb
+  // still sits on its target however the car (the ancestor) moves, and the pin is skipped.
+  struct PinMemo {
+    const eng::GameObject* limb = nullptr;
+    const eng::GameObject* target = nullptr;
+    static constexpr int kMaxChain = 8;
+    std::array<const eng::Transform*, kMaxChain> chain{};
+    std::array<std::uint32_t, kMaxChain> changes{};
+    int count = -1;  // -1: nothing remembered
+    bool Holds(const eng::GameObject* l, const eng::GameObject* t) const;
+    void Remember(const eng::GameObject* l, const eng::GameObject* t);
+  };
+  void Pin(const eng::Ref<eng::GameObject>& limb, const eng::Ref<eng::GameObject>& target, PinMemo& memo);
+
   eng::Ref<eng::Animator> animator_;
+  std::array<PinMemo, 4> memos_;
 };

@@ -3,12 +3,17 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/log/Log.h"
 
 namespace eng {
+
+namespace {
+constexpr std::string_view kVolumeSuffix = "Volume";
+}  // namespace
 
 // Holds the device lock while the game thread changes voices the callback reads.
 struct AudioSystem::Lock {
@@ -22,7 +27,7 @@ struct AudioSystem::Lock {
 };
 
 AudioSystem::AudioSystem(Engine& engine) : engine_(engine), mixer_(kSampleRate, 64) {
-  params_ = {{"MasterVolume", 0.f}, {"MusicVolume", 0.f}, {"SfxVolume", 0.f}};
+  for (const char* name : {"MasterVolume", "MusicVolume", "SfxVolume"}) params_.emplace(name, MixerParam{});
   // One binding per mixer voice at most: sized now, a sound starting mid-drive never grows the list.
   bindings_.reserve(static_cast<std::size_t>(mixer_.maxVoices()));
 }
@@ -85,14 +90,17 @@ bool AudioSystem::SetFloat(std::string_view parameter, float dB) {
     log::Error("Audio: the mixer has no parameter '" + std::string(parameter) + "'");
     return false;
   }
-  it->second = std::clamp(dB, -80.f, 20.f);
+  const float clamped = std::clamp(dB, -80.f, 20.f);
+  if (clamped == it->second.dB) return true;  // set again every few frames by the game
+  it->second.dB = clamped;
+  it->second.gain = DecibelsToLinear(clamped);
   return true;
 }
 
 bool AudioSystem::GetFloat(std::string_view parameter, float& dB) const {
   auto it = params_.find(parameter);
   if (it == params_.end()) return false;
-  dB = it->second;
+  dB = it->second.dB;
   return true;
 }
 
@@ -118,27 +126,32 @@ void AudioSystem::FindListener() {
 
 float AudioSystem::ParamGain(std::string_view name) const {
   auto it = params_.find(name);
-  return it == params_.end() ? 1.f : DecibelsToLinear(it->second);
+  return it == params_.end() ? 1.f : it->second.gain;
 }
 
-float AudioSystem::GroupGain(std::string_view group) const {
-  // "<group>Volume" looked up without building the name: this runs for every voice every frame.
-  constexpr std::string_view kSuffix = "Volume";
-  auto it = params_.lower_bound(group);
-  for (; it != params_.end() && std::string_view(it->first).substr(0, group.size()) == group; ++it) {
-    if (std::string_view(it->first).substr(group.size()) == kSuffix) return DecibelsToLinear(it->second);
+bool AudioSystem::IsGroupParam(const Params::value_type& param, std::string_view group) {
+  const std::string_view name = param.first;
+  return name.size() == group.size() + kVolumeSuffix.size() && name.starts_with(group) && name.ends_with(kVolumeSuffix);
+}
+
+const AudioSystem::Params::value_type* AudioSystem::GroupParam(std::string_view group) const {
+  // "<group>Volume" looked up without building the name.
+  for (auto it = params_.lower_bound(group); it != params_.end() && std::string_view(it->first).starts_with(group);
+       ++it) {
+    if (IsGroupParam(*it, group)) return &*it;
   }
-  return 1.f;
+  return nullptr;
 }
 
 VoiceParams AudioSystem::ParamsFor(const AudioSource& s, float volumeScale) const {
-  return ParamsFor(s, volumeScale, ParamGain("MasterVolume"));
+  const Params::value_type* group = GroupParam(s.group);
+  return ParamsFor(s, volumeScale, ParamGain("MasterVolume"), group ? group->second.gain : 1.f);
 }
 
-VoiceParams AudioSystem::ParamsFor(const AudioSource& s, float volumeScale, float masterGain) const {
+VoiceParams AudioSystem::ParamsFor(const AudioSource& s, float volumeScale, float masterGain, float groupGain) const {
   float gain = s.mute ? 0.f : std::max(0.f, s.volume) * volumeScale * listenerVolume_;
   gain *= masterGain;
-  gain *= GroupGain(s.group);
+  gain *= groupGain;
   float pan = 0.f;
   const float blend = std::clamp(s.spatialBlend, 0.f, 1.f);
   if (blend > 0.f && haveListener_) {
@@ -230,7 +243,15 @@ void AudioSystem::Frame() {
       mixer_.Stop(b.voice);
       continue;
     }
-    VoiceParams p = ParamsFor(*src, b.volumeScale, master);
+    // The source's group is checked each frame but searched for only when it changes. The entry
+    // found is "<group>Volume", so the group still matches while it is the entry's name less the suffix.
+    const std::string_view group = src->group;
+    const std::string& found = b.group ? b.group->first : src->group;
+    if (!b.group || found.size() != group.size() + kVolumeSuffix.size() ||
+        std::memcmp(found.data(), group.data(), group.size()) != 0) {
+      b.group = GroupParam(group);
+    }
+    VoiceParams p = ParamsFor(*src, b.volumeScale, master, b.group ? b.group->second.gain : 1.f);
     if (b.oneShot) {
       p.loop = false;
       p.paused = false;

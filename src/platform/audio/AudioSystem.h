@@ -55,27 +55,36 @@ class AudioSystem : public EngineSystem {
   int voiceCount() const;
 
  private:
+  // A mixer parameter in decibels, with its linear gain kept beside it: voices read the gain every
+  // frame, the decibels change only when a volume is set.
+  struct MixerParam {
+    float dB = 0.f;
+    float gain = 1.f;
+  };
+  using Params = std::map<std::string, MixerParam, std::less<>>;
   struct Binding {
     ObjectHandle source;
     std::shared_ptr<const AudioClip> clip;  // keeps the clip alive while its voice plays
     int voice = VoiceMixer::kNoVoice;
     float volumeScale = 1.f;
     bool oneShot = false;
+    const Params::value_type* group = nullptr;  // the source's "<group>Volume", found once
   };
   struct Lock;
   void FindListener();
   VoiceParams ParamsFor(const AudioSource& s, float volumeScale) const;
-  // With the master gain already looked up: Frame asks once for all its voices.
-  VoiceParams ParamsFor(const AudioSource& s, float volumeScale, float masterGain) const;
+  // With the master and group gains already looked up: Frame asks once for all its voices.
+  VoiceParams ParamsFor(const AudioSource& s, float volumeScale, float masterGain, float groupGain) const;
   float ParamGain(std::string_view name) const;
-  float GroupGain(std::string_view group) const;
+  const Params::value_type* GroupParam(std::string_view group) const;
+  static bool IsGroupParam(const Params::value_type& param, std::string_view group);
   void Purge();
   static void Callback(void* user, std::uint8_t* stream, int len);
 
   Engine& engine_;
   VoiceMixer mixer_;
   std::vector<Binding> bindings_;
-  std::map<std::string, float, std::less<>> params_;
+  Params params_;  // fixed at construction: its entries can be pointed at
   float listenerVolume_ = 1.f;
   bool listenerPaused_ = false;
   std::uint32_t device_ = 0;

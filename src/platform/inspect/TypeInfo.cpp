@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <map>
 
@@ -43,6 +44,11 @@ std::string RecordInfo::FieldNames() const {
 
 void TypeInfo::RemapRefs(Component& c, const HandleRemap& remap) const {
   for (const auto& r : remaps_) r(c, remap);
+}
+
+TypeInfo::TypeInfo(std::string name) : name_(std::move(name)) {
+  static std::atomic<std::size_t> next{0};
+  index_ = next.fetch_add(1, std::memory_order_relaxed);
 }
 
 void TypeInfo::Register(TypeInfo* t, std::string qualified) {

@@ -81,11 +81,13 @@ using HandleRemap = std::function<ObjectHandle(ObjectHandle)>;
 
 class TypeInfo {
  public:
-  explicit TypeInfo(std::string name) : name_(std::move(name)) {}
+  explicit TypeInfo(std::string name);
   TypeInfo(const TypeInfo&) = delete;
   TypeInfo& operator=(const TypeInfo&) = delete;
 
   const std::string& name() const { return name_; }
+  // Dense number of this type, in the order types were first described: for per-type tables.
+  std::size_t index() const { return index_; }
   // With namespaces: "eng::DriveButton". A game type and an engine type may share a short name; the
   // game's is found by it and the engine's by this one.
   const std::string& qualifiedName() const { return qualified_.empty() ? name_ : qualified_; }
@@ -108,6 +110,7 @@ class TypeInfo {
   static void Register(TypeInfo* t, std::string qualified);
   std::string name_;
   std::string qualified_;
+  std::size_t index_;
   std::vector<FieldInfo> fields_;
   std::vector<OpInfo> ops_;
   std::vector<std::function<void(Component&, const HandleRemap&)>> remaps_;

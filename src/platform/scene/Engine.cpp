@@ -23,7 +23,10 @@ Engine::~Engine() {
   FlushDestroys();
   roots_.clear();
   systems_.clear();
-  while (!ownedSystems_.empty()) ownedSystems_.pop_back();  // newest first
+  while (!ownedSystems_.empty()) {  // newest first
+    systemKeys_.pop_back();
+    ownedSystems_.pop_back();
+  }
   routines_.reset();
   if (g_current == this) g_current = previous_;
 }

@@ -185,14 +185,17 @@ class Engine {
     if (S* s = findSystem<S>()) return *s;
     auto owned = std::make_unique<S>(*this);
     S& ref = *owned;
+    systemKeys_.push_back({SystemKey<S>(), &ref});
     ownedSystems_.push_back(std::move(owned));
     AddSystem(&ref);
     return ref;
   }
+  // The system that system<S>() made, by its exact type; null before it was made. Components ask
+  // every frame, so this compares one address per system instead of casting.
   template <class S>
   S* findSystem() const {
-    for (const auto& s : ownedSystems_) {
-      if (auto* p = dynamic_cast<S*>(s.get())) return p;
+    for (const OwnedSystem& k : systemKeys_) {
+      if (k.key == SystemKey<S>()) return static_cast<S*>(k.system);
     }
     return nullptr;
   }
@@ -309,6 +312,16 @@ class Engine {
   std::vector<DelayedCall> newDelayed_;
   std::vector<EngineSystem*> systems_;
   std::vector<std::unique_ptr<EngineSystem>> ownedSystems_;
+  struct OwnedSystem {
+    const void* key;
+    EngineSystem* system;
+  };
+  std::vector<OwnedSystem> systemKeys_;  // in step with ownedSystems_
+  template <class S>
+  static const void* SystemKey() {
+    static const char key = 0;
+    return &key;
+  }
   std::uint64_t nextSeq_ = 1;
   SettingsStore* settings_ = nullptr;
   const DataFolder* dataFolder_ = nullptr;

@@ -82,7 +82,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   } else {
     engine_->AdoptRoot(std::move(self));
   }
-  transform_.MarkDirty();
+  transform_.ParentChanged();
   if (worldPositionStays) {
     transform_.SetRotation(worldRot);
     transform_.SetPosition(worldPos);

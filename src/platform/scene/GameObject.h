@@ -1,6 +1,8 @@
 #pragma once
 // A node of the scene: name, tag, layer, active state, parent and children in order, a Transform
 // and the components attached to it. A GameObject owns its children and its components.
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,7 +65,7 @@ class GameObject final : public Object {
   T* GetComponent() const {
     for (const auto& c : components_) {
       if (c->isDestroyed()) continue;
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (T* t = As<T>(c.get())) return t;
     }
     return nullptr;
   }
@@ -72,9 +74,27 @@ class GameObject final : public Object {
     std::vector<T*> out;
     for (const auto& c : components_) {
       if (c->isDestroyed()) continue;
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (T* t = As<T>(c.get())) out.push_back(t);
     }
     return out;
+  }
+  // `c` as a T, or null: what dynamic_cast says, remembered per component type, since whether one
+  // type is a T never changes and lookups run every frame over objects with many components.
+  template <class T>
+  static T* As(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+      static std::atomic<std::uint8_t> verdict[kRememberedTypes] = {};  // 0 unknown, 1 a T, 2 not
+      const std::size_t i = c->type().index();
+      if (i < kRememberedTypes) {
+        std::uint8_t v = verdict[i].load(std::memory_order_relaxed);
+        if (v == 0) {
+          v = dynamic_cast<T*>(c) ? 1 : 2;
+          verdict[i].store(v, std::memory_order_relaxed);
+        }
+        return v == 1 ? static_cast<T*>(c) : nullptr;
+      }
+    }
+    return dynamic_cast<T*>(c);  // interfaces, and types past the table
   }
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
@@ -114,6 +134,7 @@ class GameObject final : public Object {
     for (T* t : GetComponents<T>()) out.push_back(t);
     for (const auto& ch : children_) ch->template CollectInChildren<T>(out, includeInactive);
   }
+  static constexpr std::size_t kRememberedTypes = 512;  // the game has about 130 component types
   using CloneFunction = std::unique_ptr<Component> (*)(const Component&);
   template <class T>
   static CloneFunction CloneFn() {

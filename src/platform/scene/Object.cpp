@@ -3,14 +3,15 @@
 #include <vector>
 
 namespace eng {
-namespace {
-
-struct Slot {
-  Object* object = nullptr;
-  std::uint32_t generation = 1;
-};
 
 struct SlotTable {
+  using Slot = Object::Slot;
+  SlotTable() { Publish(); }
+  void Publish() {
+    Object::slots_ = slots.data();
+    Object::slotCount_ = static_cast<std::uint32_t>(slots.size());
+  }
+
   std::vector<Slot> slots{Slot{}};  // slot 0 stays empty
   std::vector<std::uint32_t> freeList;
   std::size_t live = 0;
@@ -23,6 +24,7 @@ struct SlotTable {
     } else {
       index = static_cast<std::uint32_t>(slots.size());
       slots.emplace_back();
+      Publish();
     }
     slots[index].object = o;
     ++live;
@@ -38,23 +40,16 @@ struct SlotTable {
   }
 };
 
+namespace {
 SlotTable& table() {
   static SlotTable* t = new SlotTable();  // never destroyed: objects may outlive static teardown order
   return *t;
 }
-
 }  // namespace
 
 Object::Object() : handle_(table().acquire(this)) {}
 Object::Object(const Object&) : handle_(table().acquire(this)) {}
 Object::~Object() { table().release(handle_); }
-
-Object* Object::Resolve(ObjectHandle h) {
-  auto& t = table();
-  if (h.slot == 0 || h.slot >= t.slots.size()) return nullptr;
-  const Slot& s = t.slots[h.slot];
-  return s.generation == h.generation ? s.object : nullptr;
-}
 
 std::size_t Object::LiveCount() { return table().live; }
 

@@ -24,11 +24,25 @@ class Object {
   virtual ~Object();
 
   ObjectHandle handle() const { return handle_; }
-  // The live object behind a handle, or null once it was destroyed.
-  static Object* Resolve(ObjectHandle h);
+  // The live object behind a handle, or null once it was destroyed. Inline: every Ref read goes
+  // through here, many times a frame.
+  static Object* Resolve(ObjectHandle h) {
+    if (h.slot == 0 || h.slot >= slotCount_) return nullptr;
+    const Slot& s = slots_[h.slot];
+    return s.generation == h.generation ? s.object : nullptr;
+  }
   static std::size_t LiveCount();
 
  private:
+  friend struct SlotTable;
+  struct Slot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+  };
+  // The slot table's storage as Resolve reads it; the table (Object.cpp) keeps these current.
+  static inline const Slot* slots_ = nullptr;
+  static inline std::uint32_t slotCount_ = 0;
+
   ObjectHandle handle_;
 };
 

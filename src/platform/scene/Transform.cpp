@@ -20,16 +20,19 @@ void Transform::MarkDirty() const {
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
   localPosition_ = p;
+  ++localChanges_;
   dirty_ = false;
   MarkDirty();
 }
 void Transform::SetLocalRotation(const glm::quat& q) {
   localRotation_ = glm::normalize(q);
+  ++localChanges_;
   dirty_ = false;
   MarkDirty();
 }
 void Transform::SetLocalScale(const glm::vec3& s) {
   localScale_ = s;
+  ++localChanges_;
   dirty_ = false;
   MarkDirty();
 }
@@ -38,23 +41,41 @@ void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
 }
 glm::vec3 Transform::localEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation_)); }
 
-const glm::mat4& Transform::localToWorld() const {
-  if (dirty_) {
-    glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.f), localScale_);
-    const Transform* p = parent();
-    world_ = p ? p->localToWorld() * local : local;
-    dirty_ = false;
+void Transform::Refresh() const {
+  // T * R * S written out: the columns of the rotation scaled, the translation last.
+  const glm::mat3 r = glm::mat3_cast(localRotation_);
+  const glm::mat4 local(glm::vec4(r[0] * localScale_.x, 0.f), glm::vec4(r[1] * localScale_.y, 0.f),
+                        glm::vec4(r[2] * localScale_.z, 0.f), glm::vec4(localPosition_, 1.f));
+  if (const Transform* p = parent()) {
+    world_ = p->localToWorld() * local;
+    worldRotation_ = p->worldRotation_ * localRotation_;
+  } else {
+    world_ = local;
+    worldRotation_ = localRotation_;
   }
+  inverseValid_ = false;
+  dirty_ = false;
+}
+
+const glm::mat4& Transform::localToWorld() const {
+  if (dirty_) Refresh();
   return world_;
+}
+
+const glm::mat4& Transform::worldToLocal() const {
+  const glm::mat4& world = localToWorld();
+  if (!inverseValid_) {
+    worldInverse_ = glm::inverse(world);
+    inverseValid_ = true;
+  }
+  return worldInverse_;
 }
 
 glm::vec3 Transform::position() const { return glm::vec3(localToWorld()[3]); }
 
 glm::quat Transform::rotation() const {
-  glm::quat r = localRotation_;
-  for (const Transform* p = parent(); p; p = p->parent()) r = p->localRotation_ * r;
-  return r;
+  if (dirty_) Refresh();
+  return worldRotation_;
 }
 
 glm::vec3 Transform::lossyScale() const {
@@ -85,7 +106,7 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
   return glm::vec3(localToWorld() * glm::vec4(local, 1.f));
 }
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
-  return glm::vec3(glm::inverse(localToWorld()) * glm::vec4(world, 1.f));
+  return glm::vec3(worldToLocal() * glm::vec4(world, 1.f));
 }
 
 void Transform::Rotate(const glm::vec3& eulerDegrees) {

@@ -1,5 +1,7 @@
 #pragma once
 // Position, rotation and scale of a GameObject, local to its parent, with world-space views.
+#include <cstdint>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -39,7 +41,7 @@ class Transform {
   glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
   const glm::mat4& localToWorld() const;
-  glm::mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+  const glm::mat4& worldToLocal() const;
   glm::vec3 TransformPoint(const glm::vec3& local) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
   glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
@@ -52,16 +54,33 @@ class Transform {
   // Turns the forward axis (+Z) toward a world point.
   void LookAt(const glm::vec3& target, const glm::vec3& worldUp = {0, 1, 0});
 
+  // Counts changes of this transform's place relative to its parent (local values, parent link):
+  // code that derives something from a chain of transforms can tell that none of them moved.
+  std::uint32_t localChanges() const { return localChanges_; }
+
   // Called by GameObject when the parent changes.
+  void ParentChanged() {
+    ++localChanges_;
+    MarkDirty();
+  }
   void MarkDirty() const;
 
  private:
+  void Refresh() const;
+
   GameObject* owner_;
   glm::vec3 localPosition_{0.f};
   glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
   glm::vec3 localScale_{1.f};
+
+  // World views, rebuilt on first read after this transform or an ancestor moved (dirty_), so a
+  // car moving every frame costs one rebuild per read transform, not one per read.
   mutable glm::mat4 world_{1.f};
+  mutable glm::mat4 worldInverse_{1.f};
+  mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
   mutable bool dirty_ = true;
+  mutable bool inverseValid_ = false;  // worldInverse_ matches world_
+  std::uint32_t localChanges_ = 0;
 };
 
 }  // namespace eng
