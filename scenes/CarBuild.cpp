@@ -39,6 +39,10 @@ constexpr float kDoorHingeY = -0.45f;
 constexpr float kDoorHingeZ = eng::meshes::kCarDoorHingeZ;
 constexpr glm::vec3 kDoorBox{0.1f, 1.5f, 1.0f};
 constexpr glm::vec3 kDoorBoxCentre{0.f, 0.8f, -0.5f};
+// The bonnet panel, from its hinge forward; just above the lids (their tops at 0.5).
+constexpr glm::vec3 kBonnetHinge{0.f, 0.505f, 1.1f};
+constexpr glm::vec3 kBonnetSize{1.7f, 0.04f, 1.0f};
+constexpr glm::vec4 kPanelPaint{0.85f, 0.3f, 0.2f, 1.f};  // the body's paint
 
 GameObject& Child(GameObject& parent, std::string name, glm::vec3 localPosition = {0.f, 0.f, 0.f}) {
   GameObject& go = parent.CreateChild(std::move(name));
@@ -59,6 +63,30 @@ DoorOpen& Door(GameObject& car, const char* name, glm::vec3 hinge, DoorType type
   DoorOpen& door = go.AddComponent<DoorOpen>();
   door.doorTyp = type;
   door.isCar = type == DoorType::CarDoor;
+  return door;
+}
+
+// The bonnet: a flat panel over the engine bay's two lids, hinged at the windscreen end, so that
+// the lids are reached only with it open. It lies on the top of the car's hull box, like the lids:
+// the use ray meets the hull before anything drawn lower. It swings its front edge up to 75
+// degrees within the swing's 2 s and lies flat again when closed.
+DoorOpen& Bonnet(GameObject& car) {
+  GameObject& go = Child(car, "Bonnet", kBonnetHinge);
+  go.tag = "Usable";
+  const glm::vec3 centre{0.f, kBonnetSize.y * 0.5f, kBonnetSize.z * 0.5f};
+  GameObject& panel = Child(go, "Model", centre);
+  eng::MeshRenderer& look = eng::AddMesh(panel, "box");
+  panel.transform().SetLocalScale(kBonnetSize);
+  for (auto& m : look.materials) m.color = kPanelPaint;
+  auto& box = go.AddComponent<eng::BoxCollider>(kBonnetSize);
+  box.SetCenter(centre);
+  DoorOpen& door = go.AddComponent<DoorOpen>();
+  door.doorTyp = DoorType::CarTrunk;
+  door.isCarTrunk = true;
+  door.doorDiraction = -1.f;  // front edge up
+  door.doorFinalYOpenPos = 75.f;
+  door.doorFinalYClosePos = 0.f;
+  door.speed = 2.5f;
   return door;
 }
 
@@ -143,9 +171,7 @@ void BuildCarParts(GameObject& root, CarController& controller, GameObject& carC
   DoorOpen& driver = Door(car, kDriverDoorName, {kDoorHingeX, kDoorHingeY, kDoorHingeZ}, DoorType::CarDoor);
   driver.isEnterinCar = true;
   driver.doorDiraction = -1.f;  // swings out to the right
-  DoorOpen& bonnet = Door(car, "Bonnet", {0.f, 0.45f, 2.1f}, DoorType::CarTrunk);
-  bonnet.isCar = false;
-  bonnet.isCarTrunk = true;
+  DoorOpen& bonnet = Bonnet(car);
   for (DoorOpen* d : {&passenger, &boot, &driver, &bonnet}) handler.openableDoor.emplace_back(d);
 
   // The fillers; their use, glow and close-up cameras: scenes/world/StationBuild.cpp.
