@@ -42,6 +42,8 @@ constexpr glm::vec3 kDoorBoxCentre{0.f, 0.8f, -0.5f};
 // The bonnet panel, from its hinge forward; just above the lids (their tops at 0.5).
 constexpr glm::vec3 kBonnetHinge{0.f, 0.505f, 1.1f};
 constexpr glm::vec3 kBonnetSize{1.7f, 0.04f, 1.0f};
+constexpr glm::vec3 kOldBonnetHinge{0.f, 0.45f, 2.1f};
+constexpr float kBonnetSkin = 0.002f;
 constexpr glm::vec4 kPanelPaint{0.85f, 0.3f, 0.2f, 1.f};  // the body's paint
 
 GameObject& Child(GameObject& parent, std::string name, glm::vec3 localPosition = {0.f, 0.f, 0.f}) {
@@ -70,6 +72,10 @@ DoorOpen& Door(GameObject& car, const char* name, glm::vec3 hinge, DoorType type
 // the lids are reached only with it open. It lies on the top of the car's hull box, like the lids:
 // the use ray meets the hull before anything drawn lower. It swings its front edge up to 75
 // degrees within the swing's 2 s and lies flat again when closed.
+//
+// The car's mass and balance come from its solid parts, and its handling was tuned with the
+// bonnet's old upright slab: that slab stays, shut, exactly where it was (using it uses the bonnet),
+// and the panel the player aims at is a skin of next to no volume, so the car drives as before.
 DoorOpen& Bonnet(GameObject& car) {
   GameObject& go = Child(car, "Bonnet", kBonnetHinge);
   go.tag = "Usable";
@@ -78,8 +84,11 @@ DoorOpen& Bonnet(GameObject& car) {
   eng::MeshRenderer& look = eng::AddMesh(panel, "box");
   panel.transform().SetLocalScale(kBonnetSize);
   for (auto& m : look.materials) m.color = kPanelPaint;
-  auto& box = go.AddComponent<eng::BoxCollider>(kBonnetSize);
-  box.SetCenter(centre);
+  auto& skin = go.AddComponent<eng::BoxCollider>(glm::vec3(kBonnetSize.x, kBonnetSkin, kBonnetSize.z));
+  skin.SetCenter({0.f, kBonnetSize.y - kBonnetSkin * 0.5f, kBonnetSize.z * 0.5f});
+  GameObject& ballast = Child(go, "Ballast", kOldBonnetHinge - kBonnetHinge);
+  ballast.tag = "Usable";
+  ballast.AddComponent<eng::BoxCollider>(kDoorBox).SetCenter(kDoorBoxCentre);
   DoorOpen& door = go.AddComponent<DoorOpen>();
   door.doorTyp = DoorType::CarTrunk;
   door.isCarTrunk = true;
