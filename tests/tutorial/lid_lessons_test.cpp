@@ -92,10 +92,10 @@ TEST_F(LidLessons, TheBonnetIsAPanelOverBothLidsThatSwingsClearOfThem) {
   bonnet.GetComponent<DoorOpen>()->PickUpItem();
   Run(DoorOpen::kSwingTime + 0.2);
   ASSERT_TRUE(bonnet.GetComponent<DoorOpen>()->isOpen);
-  EXPECT_GT(bonnet.transform().TransformDirection({0.f, 0.f, 1.f}).y -
-                Car().transform().TransformDirection({0.f, 0.f, 1.f}).y,
+  EXPECT_GT(bonnet.transform().TransformDirection({0.f, 0.f, -1.f}).y -
+                Car().transform().TransformDirection({0.f, 0.f, -1.f}).y,
             0.9f)
-      << "the front edge is up";
+      << "the back edge is up";
   for (const char* lid : {"WaterLid", "EngineoilLid"}) EXPECT_EQ(FirstHitTowards(lid), lid) << "open";
 
   bonnet.GetComponent<DoorOpen>()->PickUpItem();
