@@ -39,6 +39,13 @@ constexpr float kDoorHingeY = -0.45f;
 constexpr float kDoorHingeZ = eng::meshes::kCarDoorHingeZ;
 constexpr glm::vec3 kDoorBox{0.1f, 1.5f, 1.0f};
 constexpr glm::vec3 kDoorBoxCentre{0.f, 0.8f, -0.5f};
+// The bonnet panel, from its hinge at the nose back to the windscreen; just above the lids (their
+// tops at 0.5).
+constexpr glm::vec3 kBonnetHinge{0.f, 0.505f, 2.1f};
+constexpr glm::vec3 kBonnetSize{1.7f, 0.04f, 1.0f};
+constexpr glm::vec3 kOldBonnetHinge{0.f, 0.45f, 2.1f};
+constexpr float kBonnetSkin = 0.002f;
+constexpr glm::vec4 kPanelPaint{0.85f, 0.3f, 0.2f, 1.f};  // the body's paint
 
 GameObject& Child(GameObject& parent, std::string name, glm::vec3 localPosition = {0.f, 0.f, 0.f}) {
   GameObject& go = parent.CreateChild(std::move(name));
@@ -59,6 +66,38 @@ DoorOpen& Door(GameObject& car, const char* name, glm::vec3 hinge, DoorType type
   DoorOpen& door = go.AddComponent<DoorOpen>();
   door.doorTyp = type;
   door.isCar = type == DoorType::CarDoor;
+  return door;
+}
+
+// The bonnet: a flat panel over the engine bay's two lids, hinged at the car's nose, so that the
+// lids are reached only with it open. It lies on the top of the car's hull box, like the lids: the
+// use ray meets the hull before anything drawn lower. Its back edge swings up to 75 degrees within
+// the swing's 2 s, so the open panel stands at the nose, out of the way of a player at the side or
+// the driver's door, and it lies flat again when closed.
+//
+// The car's mass and balance come from its solid parts, and its handling was tuned with the
+// bonnet's old upright slab: that slab stays, shut, exactly where it was (using it uses the bonnet),
+// and the panel the player aims at is a skin of next to no volume, so the car drives as before.
+DoorOpen& Bonnet(GameObject& car) {
+  GameObject& go = Child(car, "Bonnet", kBonnetHinge);
+  go.tag = "Usable";
+  const glm::vec3 centre{0.f, kBonnetSize.y * 0.5f, -kBonnetSize.z * 0.5f};
+  GameObject& panel = Child(go, "Model", centre);
+  eng::MeshRenderer& look = eng::AddMesh(panel, "box");
+  panel.transform().SetLocalScale(kBonnetSize);
+  for (auto& m : look.materials) m.color = kPanelPaint;
+  auto& skin = go.AddComponent<eng::BoxCollider>(glm::vec3(kBonnetSize.x, kBonnetSkin, kBonnetSize.z));
+  skin.SetCenter({0.f, kBonnetSize.y - kBonnetSkin * 0.5f, -kBonnetSize.z * 0.5f});
+  GameObject& ballast = Child(go, "Ballast", kOldBonnetHinge - kBonnetHinge);
+  ballast.tag = "Usable";
+  ballast.AddComponent<eng::BoxCollider>(kDoorBox).SetCenter(kDoorBoxCentre);
+  DoorOpen& door = go.AddComponent<DoorOpen>();
+  door.doorTyp = DoorType::CarTrunk;
+  door.isCarTrunk = true;
+  door.doorDiraction = 1.f;  // back edge up
+  door.doorFinalYOpenPos = 75.f;
+  door.doorFinalYClosePos = 0.f;
+  door.speed = 2.5f;
   return door;
 }
 
@@ -143,9 +182,7 @@ void BuildCarParts(GameObject& root, CarController& controller, GameObject& carC
   DoorOpen& driver = Door(car, kDriverDoorName, {kDoorHingeX, kDoorHingeY, kDoorHingeZ}, DoorType::CarDoor);
   driver.isEnterinCar = true;
   driver.doorDiraction = -1.f;  // swings out to the right
-  DoorOpen& bonnet = Door(car, "Bonnet", {0.f, 0.45f, 2.1f}, DoorType::CarTrunk);
-  bonnet.isCar = false;
-  bonnet.isCarTrunk = true;
+  DoorOpen& bonnet = Bonnet(car);
   for (DoorOpen* d : {&passenger, &boot, &driver, &bonnet}) handler.openableDoor.emplace_back(d);
 
   // The fillers; their use, glow and close-up cameras: scenes/world/StationBuild.cpp.

@@ -581,6 +581,25 @@ void RunAim(Runner& r, const Command& c) {
   if (!why.empty()) r.Fail(c, why);
 }
 
+// Degrees to the right and up; a whole turn at most, either way.
+bool ParseLook(ArgReader& a, Command& c) {
+  for (const char* what : {"RIGHT", "UP"}) {
+    auto v = a.ReadValue(what);
+    if (!v) return false;
+    if (!IsNumber(*v) || std::fabs(*eng::AsFloat(*v)) > 360.f) {
+      a.Fail(std::string(what) + " must be a number of degrees from -360 to 360, got " + eng::ToText(*v));
+      return false;
+    }
+    c.operands.push_back(*v);
+  }
+  return a.End();
+}
+
+void RunLook(Runner& r, const Command& c) {
+  const std::string why = LookPlayer(r, {*eng::AsFloat(c.value(0)), *eng::AsFloat(c.value(1))});
+  if (!why.empty()) r.Fail(c, why);
+}
+
 // ---------------------------------------------------------------- logs, the device, the application
 
 bool ParseLog(ArgReader& a, Command& c) {
@@ -698,6 +717,7 @@ constexpr CommandDef kCommands[] = {
     {"trigger-enter", "trigger-enter ZONE OBJECT", ParseTwoPaths, RunTriggerEnter},
     {"trigger-exit", "trigger-exit ZONE OBJECT", ParseTwoPaths, RunTriggerExit},
     {"aim", "aim PATH", ParseObjectPath, RunAim},
+    {"look", "look RIGHT UP", ParseLook, RunLook},
     {"log", "log clear", ParseLog, RunLog},
     {"device", "device internet on|off | device memory MB", ParseDevice, RunDevice},
     {"app", "app pause|resume", ParseApp, RunApp},

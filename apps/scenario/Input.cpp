@@ -357,6 +357,15 @@ std::string TurnTowards(Runner& runner, eng::FirstPersonController& player, cons
 }
 }  // namespace
 
+std::string LookPlayer(Runner& runner, glm::vec2 degrees) {
+  eng::FirstPersonController& player = FindPlayer(runner);
+  if (!player.gameObject().activeInHierarchy()) return "the player is not on foot to look round";
+  if (!player.canLook || !(std::fabs(player.lookSensitivity) > 1e-6f)) return "the player cannot turn to look round";
+  player.AddLook(degrees / player.lookSensitivity);
+  runner.RunFrames(1);
+  return {};
+}
+
 std::string AimPlayer(Runner& runner, eng::GameObject& target, const std::string& label) {
   eng::FirstPersonController& player = FindPlayer(runner);
   if (!player.gameObject().activeInHierarchy()) return "the player is not on foot to aim at " + Quoted(label);

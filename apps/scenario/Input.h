@@ -62,5 +62,8 @@ std::string UseObject(Runner& runner, eng::GameObject& target, const std::string
 // Turns the player's look onto `target` and runs a frame, without using it (any distance).
 // Returns an empty string when the player turned, otherwise why not.
 std::string AimPlayer(Runner& runner, eng::GameObject& target, const std::string& label);
+// Turns the player's look by `degrees` (x to the right, y up), as a thumb dragged across the
+// screen, and runs a frame. Returns an empty string when the player turned, otherwise why not.
+std::string LookPlayer(Runner& runner, glm::vec2 degrees);
 
 }  // namespace scenario

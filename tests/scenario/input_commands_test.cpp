@@ -172,7 +172,7 @@ TEST(InputCommandSyntax, GoodLinesParse) {
   for (const char* line : {"press gas", "release brake", "click left", "hold right 0.5", "hold gas 5",
                            "press name:Pad", "click ui.GetOut", "hold ref.drivingControlsCanvas/0 2",
                            "joystick 0 1 2", "joystick -1 0.5 0", "use name:Door/0", "walk-to ref.FpsPlayer/1",
-                           "walk-to name:Car -1.5 0.5", "walk-to name:Car 0 -3"}) {
+                           "walk-to name:Car -1.5 0.5", "walk-to name:Car 0 -3", "look 90 -60", "look -0.5 0"}) {
     const auto r = scenario::ParseLine(line, 1);
     EXPECT_FALSE(r.error) << line << ": " << r.error.value_or("");
     EXPECT_TRUE(r.command) << line;
@@ -211,6 +211,10 @@ TEST(InputCommandSyntax, BadArgumentsFailTheWholeFileWithTheirLine) {
       {"walk-to name:Car \"1\" 2", "RIGHT must be a number of metres, got \"1\""},
       {"walk-to name:Car 1 true", "AHEAD must be a number of metres, got true"},
       {"walk-to name:Car 1 2 3", "unexpected '3'"},
+      {"look 10", "look: missing UP (usage: look RIGHT UP)"},
+      {"look 400 0", "RIGHT must be a number of degrees from -360 to 360, got 400"},
+      {"look 0 \"up\"", "UP must be a number of degrees"},
+      {"look 0 0 0", "unexpected '0'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -350,6 +354,25 @@ TEST_F(InputCommandsTest, UseAimsAtObjectsWithinReachOnly) {
   EXPECT_NE(out.str().find("FAIL 3: use name:Far ('name:Far' is out of reach: "), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("FAIL 4: use name:Plain ('name:Plain' is not usable"), std::string::npos) << out.str();
   EXPECT_NEAR(player().yaw, 36.9f, 3.f) << "facing back towards the crate (last used)";
+}
+
+// A thumb's drag turns the view by so many degrees from wherever it looks: the sky box straight up
+// comes under the use ray only once the view is tilted up far enough.
+TEST_F(InputCommandsTest, LookTurnsTheViewByDegreesFromWhereItIs) {
+  const auto r = Run(
+      "start\n"
+      "look 30 -20\n"
+      "look -10 5\n");
+  ASSERT_EQ(r.exitCode(), 0) << out.str() << err.str();
+  EXPECT_NEAR(player().yaw, 20.f, 0.5f);
+  EXPECT_NEAR(player().pitch, -15.f, 0.5f);
+  EXPECT_EQ(Run("look 0 -45\nlook 0 200\n").exitCode(), 0) << "the tilt stops at the camera's limit";
+  EXPECT_NEAR(player().pitch, player().maximumPitch, 0.5f);
+  player().canLook = false;  // as the game switches the look off in places
+  const auto off = Run("look 10 0\n");
+  EXPECT_EQ(off.exitCode(), 1);
+  EXPECT_NE(out.str().find("FAIL 1: look 10 0 (the player cannot turn to look round)"), std::string::npos) << out.str();
+  EXPECT_NEAR(player().yaw, 20.f, 0.5f) << "and did not turn";
 }
 
 TEST_F(InputCommandsTest, WalkToGetsWithinReachSoUseWorks) {

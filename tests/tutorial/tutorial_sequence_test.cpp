@@ -156,6 +156,22 @@ const Boundary kBoundaries[] = {
        EXPECT_TRUE(q.Camping) << "the camp lesson is offered at night";
        EXPECT_EQ(Prefs::Get(PrefKeys::Quest_Tutorial4), 0);
      }},
+    // The clock already jumped to the first night once: a restart by day does not jump it again,
+    // and the camp lesson waits for a real night.
+    {"AfterTheNightJumpBeforeTheCamp",
+     {{"Movement_Tutorial", 1}, {"Car_Tutorials", 1}, {"Gas_StationTutorial", 1}, {"Quest_Tutorial", 1}, {"Hunt_Tutorial", 1},
+      {"HunTutorialPart", 1}, {"Quest_Tutorial2", 1}, {"Quest_Tutorial3", 1}, {"TimerTutorial", 1}},
+     [](Tutorial& t, TutorialsManager&, QuestsManager& q) {
+       eng::DayAndNightController* clock = t.clock();
+       ASSERT_TRUE(clock);
+       clock->timeMultiplier = 0.f;
+       clock->currentTime = 0.5f;  // midday
+       q.QuestTimer = true;        // as a coolant completion in this run would leave it
+       t.Run(60.0);
+       EXPECT_FLOAT_EQ(clock->currentTime, 0.5f) << "no second jump to night";
+       EXPECT_FALSE(q.Camping);
+       EXPECT_FALSE(q.Quests[4].questStatus.isActive);
+     }},
     {"AfterTheCamp",
      {{"Movement_Tutorial", 1}, {"Car_Tutorials", 1}, {"Gas_StationTutorial", 1}, {"Quest_Tutorial", 1}, {"Hunt_Tutorial", 1},
       {"HunTutorialPart", 1}, {"Quest_Tutorial2", 1}, {"Quest_Tutorial3", 1}, {"Quest_Tutorial4", 1}},

@@ -12,17 +12,20 @@
 #include "gameplay/LevelManager.h"
 #include "platform/character/FirstPersonController.h"
 #include "platform/log/Log.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
 #include "platform/vehicle/VehicleController.h"
 #include "quests/QuestRecords.h"
+#include "quests/QuestsManager.h"
 #include "services/AnalyticsInitialize.h"
 #include "stations/GasPumpScript.h"
 #include "stations/RefuelingManager.h"
 #include "stations/StationLinks.h"
 #include "survival/PickupObjectBehaviour.h"
 #include "tutorial/InstructionManager.h"
+#include "tutorial/TutorialsManager.h"
 #include "vehicle/CarBootSpace.h"
 #include "vehicle/CarController.h"
 #include "vehicle/CarManager.h"
@@ -31,6 +34,8 @@
 using stations::SetShown;
 
 namespace {
+
+constexpr int kLidLessonDoneHint = 36;  // "close the bonnet and drive on"
 
 void ShowChild(const eng::Ref<eng::GameObject>& parent, std::size_t i, bool on) {
   eng::GameObject* p = parent.get();
@@ -362,12 +367,18 @@ eng::Routine RCCCarHandler::Gasoline_Filled() {
 
 eng::Routine RCCCarHandler::AfterLidPour(bool coolant) {
   DoorGlow();
-  // The lesson's pour of this fluid reports itself once per installation.
+  TutorialsManager* tm = TutorialsManager::Instance();
+  if (tm) {
+    if (coolant) tm->gasolineFilled = false;
+    SetShown(tm->HandButtonInteractionForCar, false);
+  }
   const bool oilLesson = !coolant && Prefs::Get(PrefKeys::Hunt_Tutorial) == 1 &&
                          Prefs::Get(PrefKeys::Quest_Tutorial) == 1 && Prefs::Get(PrefKeys::Quest_Tutorial2) == 0;
   const bool coolantLesson = coolant && Prefs::Get(PrefKeys::Hunt_Tutorial) == 1 &&
                              Prefs::Get(PrefKeys::Quest_Tutorial) == 1 && Prefs::Get(PrefKeys::Quest_Tutorial2) == 1 &&
                              Prefs::Get(PrefKeys::Quest_Tutorial3) == 0;
+  if (oilLesson || coolantLesson) FinishLidLesson(coolant);
+  // The lesson's pour of this fluid reports itself once per installation.
   const IntPref& once = coolant ? PrefKeys::Tutorial_Coolant_Oil : PrefKeys::Tutorial_Engine_Oil;
   if ((oilLesson || coolantLesson) && AnalyticsInitialize::Instance() && Prefs::Get(once) == 0) {
     Prefs::Set(once, 1);
@@ -376,6 +387,39 @@ eng::Routine RCCCarHandler::AfterLidPour(bool coolant) {
     SendAnalyticsEvent(coolant ? "SF_T_Collant_Filled" : "SF_T_EngineOil_Filled");
   }
   co_await eng::Wait(4.f);
+}
+
+// The engine-oil or coolant lesson is done: its key is written, the car parts the lesson had
+// locked are usable again, the store's next rows open, and the hand goes to THROW for the empty can.
+void RCCCarHandler::FinishLidLesson(bool coolant) {
+  TutorialsManager* tm = TutorialsManager::Instance();
+  if (tm) {
+    SetShown(tm->weaponDropHand, true);
+    tm->checkOilCompleted = true;
+  }
+  Prefs::Set(coolant ? PrefKeys::Quest_Tutorial3 : PrefKeys::Quest_Tutorial2, 1);
+  if (QuestsManager* quests = QuestsManager::Instance()) quests->ManuallyStartedQuest = false;
+  if (tm) {
+    for (const eng::Ref<eng::GameObject>* part :
+         {&tm->Door, &tm->bonnet, coolant ? &tm->EngineOilLid : &tm->WaterLid, &tm->GasolinePoint}) {
+      if (eng::GameObject* go = part->get()) go->tag = "Usable";
+    }
+    const auto open = [tm](std::size_t i) {
+      if (i < tm->shopBtns.size()) {
+        if (eng::Button* b = tm->shopBtns[i].get()) b->interactable = true;
+      }
+    };
+    if (coolant) {
+      for (std::size_t i : {0u, 2u, 1u}) open(i);
+      SetShown(tm->close_Btn, true);
+    } else {
+      open(2);
+    }
+  }
+  if (InstructionManager* im = InstructionManager::Instance()) {
+    im->ShowSimpleInstrucion(kLidLessonDoneHint);
+    im->curIndex = kLidLessonDoneHint;
+  }
 }
 
 void RCCCarHandler::readyForTrailmoorInstruct() {

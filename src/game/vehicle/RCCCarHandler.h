@@ -97,6 +97,7 @@ class RCCCarHandler : public eng::Component {
   eng::Routine startEngineFillBar(eng::Ref<eng::Image> bar);
   eng::Routine Gasoline_Filled();
   eng::Routine AfterLidPour(bool coolant);
+  void FinishLidLesson(bool coolant);
   eng::Routine Hunger_Strike_Ui_Show();
   float lubricantFontSize_ = 0.f;  // the warning's own size, put back when the hunger warning ends
   void SetOnFoot(bool on);

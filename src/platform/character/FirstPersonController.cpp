@@ -459,6 +459,10 @@ void FirstPersonController::FixedMove() {
   velocity.x = moved.x;
   velocity.z = moved.z;
   if (Rigidbody* rb = rigid_.get(); rb && rb->isActiveAndEnabled()) {
+    // The walk is worked out here, so the body stays kinematic even when the game hands it back to
+    // physics (the controls coming back after a panel): a dynamic capsule leaning on the car topples,
+    // and the camera ends up at the player's feet, upside down.
+    if (!rb->isKinematic) rb->isKinematic = true;
     rb->MovePosition(pos);
   } else {
     t.SetPosition(pos);
