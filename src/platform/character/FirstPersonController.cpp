@@ -429,11 +429,12 @@ void FirstPersonController::FixedMove() {
   glm::vec3 pos = t.position();
   const glm::vec3 start = pos;
   if (Rigidbody* rb = rigid_.get(); rb && !rb->isKinematic) {
-    // The game lets physics see the player as a moving body while play runs (walls and animals
-    // then meet him); the controller still moves him, so the body keeps no gravity, momentum or
-    // spin of its own that would pull him down between steps or turn him about.
-    if (rb->useGravity) rb->useGravity = false;
-    if (rb->constraints != RigidbodyConstraints::FreezeRotation) rb->constraints = RigidbodyConstraints::FreezeRotation;
+    // The game hands the player's body back to physics whenever the controls come back (after a
+    // panel, a purchase, getting out). The walk is worked out here, so the body goes back to
+    // kinematic at once and keeps no gravity, momentum or spin of its own: a dynamic capsule
+    // leaning on the car topples (the camera ends up at the feet, upside down) and one left to
+    // gravity between steps pulls a jump down to a quarter of its height.
+    rb->isKinematic = true;
     rb->velocity = glm::vec3(0.f);
     rb->angularVelocity = glm::vec3(0.f);
   }
@@ -459,10 +460,6 @@ void FirstPersonController::FixedMove() {
   velocity.x = moved.x;
   velocity.z = moved.z;
   if (Rigidbody* rb = rigid_.get(); rb && rb->isActiveAndEnabled()) {
-    // The walk is worked out here, so the body stays kinematic even when the game hands it back to
-    // physics (the controls coming back after a panel): a dynamic capsule leaning on the car topples,
-    // and the camera ends up at the player's feet, upside down.
-    if (!rb->isKinematic) rb->isKinematic = true;
     rb->MovePosition(pos);
   } else {
     t.SetPosition(pos);

@@ -6,8 +6,9 @@
 // runs, and weapon slots.
 //
 // Put it on an object with a CapsuleCollider (its size is the body's) and, so that triggers and animals
-// feel the player, a kinematic Rigidbody. A body the game makes non-kinematic meanwhile is still moved
-// by the controller alone: it gets no gravity, momentum or spin from physics. Input is moveInput /
+// feel the player, a kinematic Rigidbody. A body the game makes non-kinematic meanwhile is made
+// kinematic again at the next step: the controller alone moves it, with no gravity, momentum or spin
+// from physics. Input is moveInput /
 // sprintInput / AddLook(), and, while readDeviceInput is set, the TouchControls joystick, look
 // movement, "Sprint", "Use" and "Jump" buttons.
 #include <functional>
