@@ -101,7 +101,13 @@ class PhysicsContacts : public ::testing::Test {
   void Tick() { e.Tick(0.02); }
 };
 
-enum class MoverKind { KinematicByTransform, KinematicByMovePosition, DynamicTeleported, TriggerOnChildOfBody };
+enum class MoverKind {
+  KinematicByTransform,
+  KinematicByMovePosition,
+  DynamicTeleported,
+  TriggerOnChildOfBody,
+  TriggerMovedOnItsBody,  // the body (awake, floating) stays; code slides the trigger child along it
+};
 
 struct MoverCase {
   const char* name;
@@ -114,15 +120,16 @@ class PhysicsTriggerScript : public PhysicsContacts, public ::testing::WithParam
 // party hears exactly the expected event at each step.
 TEST_P(PhysicsTriggerScript, ReportsEnterStayExitOncePerStep) {
   const MoverKind kind = GetParam().kind;
-  const bool triggerOnMover = kind == MoverKind::TriggerOnChildOfBody;
+  const bool slide = kind == MoverKind::TriggerMovedOnItsBody;
+  const bool triggerOnMover = kind == MoverKind::TriggerOnChildOfBody || slide;
   GameObject& target = StaticBox("target", {0, 0, 0}, glm::vec3(2.f), !triggerOnMover);
   auto& targetLog = target.AddComponent<ContactLog>();
 
   GameObject& mover = e.CreateObject("mover");
-  mover.transform().SetPosition({-5, 0, 0});
+  mover.transform().SetPosition({-5, slide ? 3.f : 0.f, 0});
   auto& rb = mover.AddComponent<Rigidbody>();
   rb.useGravity = false;
-  rb.isKinematic = kind != MoverKind::DynamicTeleported;
+  rb.isKinematic = kind != MoverKind::DynamicTeleported && !slide;
   GameObject* sensor = &mover;
   if (triggerOnMover) {
     sensor = &e.CreateObject("sensor", &mover);
@@ -142,6 +149,8 @@ TEST_P(PhysicsTriggerScript, ReportsEnterStayExitOncePerStep) {
   for (const Row& row : script) {
     if (kind == MoverKind::KinematicByMovePosition) {
       rb.MovePosition({row.x, 0, 0});
+    } else if (slide) {
+      sensor->transform().SetLocalPosition({row.x + 5.f, -3.f, 0});
     } else {
       mover.transform().SetPosition({row.x, 0, 0});
     }
@@ -150,7 +159,7 @@ TEST_P(PhysicsTriggerScript, ReportsEnterStayExitOncePerStep) {
     EXPECT_EQ(targetLog.At(step()), row.expect);
     EXPECT_EQ(moverLog.At(step()), row.expect);  // the body's object hears its child's pairs too
     if (sensorLog) EXPECT_EQ(sensorLog->At(step()), row.expect);
-    EXPECT_FLOAT_EQ(mover.transform().position().x, row.x);
+    EXPECT_NEAR(sensor->transform().position().x, row.x, 1e-4f);
   }
   ASSERT_FALSE(targetLog.entries.empty());
   EXPECT_EQ(targetLog.entries.front().other, sensor->name);
@@ -161,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(PhysicsMovers, PhysicsTriggerScript,
                          ::testing::Values(MoverCase{"KinematicByTransform", MoverKind::KinematicByTransform},
                                            MoverCase{"KinematicByMovePosition", MoverKind::KinematicByMovePosition},
                                            MoverCase{"DynamicTeleported", MoverKind::DynamicTeleported},
-                                           MoverCase{"TriggerOnChildOfBody", MoverKind::TriggerOnChildOfBody}),
+                                           MoverCase{"TriggerOnChildOfBody", MoverKind::TriggerOnChildOfBody},
+                                           MoverCase{"TriggerMovedOnItsBody", MoverKind::TriggerMovedOnItsBody}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsContacts, TouchingStartsWithinMillimetresAndEndsOnlyPastTwoCentimetres) {
