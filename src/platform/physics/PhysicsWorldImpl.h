@@ -199,6 +199,19 @@ class StepWorld final : public btDiscreteDynamicsWorld {
   PhysicsWorldImpl& w_;
 };
 
+// Pairs of boxes and spheres with a trigger on one side get a cheap overlap test in place of
+// Bullet's contact generation; pairs of solids go on to Bullet's algorithm (TriggerOverlap.cpp).
+struct TriggerOverlapCreateFunc final : btCollisionAlgorithmCreateFunc {
+  btCollisionAlgorithmCreateFunc* solids = nullptr;  // Bullet's for the same shapes
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                 const btCollisionObjectWrapper* body0,
+                                                 const btCollisionObjectWrapper* body1) override;
+};
+struct TriggerOverlaps {
+  TriggerOverlapCreateFunc funcs[3];  // box-box, sphere-box, box-sphere
+  void Install(btCollisionDispatcher& dispatcher, btCollisionConfiguration& config);
+};
+
 class PairFilter : public btOverlapFilterCallback {
  public:
   explicit PairFilter(PhysicsWorldImpl& w) : w_(w) {}
@@ -217,6 +230,7 @@ struct PhysicsWorldImpl {
 
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
+  TriggerOverlaps triggerOverlaps;
   std::unique_ptr<StaticAwareBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<StepWorld> world;

@@ -172,6 +172,7 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o, Engine& e) : owner(o), engin
   InstallBulletAllocator();
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  triggerOverlaps.Install(*dispatcher, *config);
   broadphase = std::make_unique<StaticAwareBroadphase>();
   solver = std::make_unique<ReservedSolver>();
   world = std::make_unique<StepWorld>(*this, dispatcher.get(), broadphase.get(), solver.get(), config.get());
