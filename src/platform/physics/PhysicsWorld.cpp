@@ -256,7 +256,8 @@ void PhysicsWorldImpl::SetBodyPose(BodyRec& b, const glm::vec3& pos, const glm::
   const btTransform com = btTransform(ToBt(rot), ToBt(pos)) * btTransform(btQuaternion::getIdentity(), ToBt(b.com));
   b.body->setWorldTransform(com);
   if (teleport) b.body->setInterpolationWorldTransform(com);
-  b.body->updateInertiaTensor();
+  // A kinematic body has no inertia to turn (its tensor stays zero); traffic moves that way every step.
+  if (!b.body->isKinematicObject()) b.body->updateInertiaTensor();
   if (b.inWorld) world->updateSingleAabb(b.body.get());
   UpdateBodyTriggers(b);
 }
