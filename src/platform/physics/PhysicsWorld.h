@@ -62,8 +62,9 @@ class PhysicsWorld final : public EngineSystem {
   // The nearest collider along each of a few short rays that lie close together (a car's wheels),
   // leaving out every collider of `ignore` (the car itself). The world is searched once, for the
   // box around all the rays, so this costs far less than a Raycast per ray; rays far apart are
-  // better cast one by one. Each ray hits what Raycast would hit, ignoring that body. A bad ray is
-  // logged and hits nothing.
+  // better cast one by one. Each ray finds what Raycast would find past that body (a ray lying
+  // exactly in the plane of a box's face counts as touching it here). A bad ray is logged and hits
+  // nothing.
   void RaycastNearby(std::span<RayQuery> rays, const Rigidbody* ignore = nullptr, std::uint32_t layerMask = kAllLayers,
                      QueryTriggers triggers = QueryTriggers::Ignore);
   // Sweeps a sphere along the ray; hit.distance is how far its centre travelled. Colliders the
