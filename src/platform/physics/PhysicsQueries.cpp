@@ -423,6 +423,49 @@ class OverlapCollector final : public btCollisionWorld::ContactResultCallback {
   std::vector<Collider*>& out_;
 };
 
+// Rays up to this long search the broadphase for the box around them, which costs less than
+// Bullet's walk of the trees along the ray; longer (and infinite) rays take Bullet's walk, whose
+// cost does not grow with the box.
+constexpr float kShortRay = 25.f;
+
+// The world's objects whose broadphase boxes meet lo..hi and pass the filters, into w.nearby, in
+// the order Bullet's ray walk would meet them (moving tree first, each tree depth first), so ties
+// between equally near hits fall the same way as there.
+void CollectNearby(PhysicsWorldImpl& w, const btVector3& lo, const btVector3& hi, std::uint32_t skipBody,
+                   std::uint32_t mask, QueryTriggers triggers) {
+  w.nearby.clear();
+  auto collect = [&](const btDbvtNode* leaf) {
+    const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (skipBody != kNoId && w.OfBody(obj, skipBody)) return;
+    if (!w.QueryObjectPasses(obj, mask, triggers)) return;
+    w.nearby.push_back({obj, leaf->volume.Mins(), leaf->volume.Maxs()});
+  };
+  const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+  for (const btDbvt& tree : w.broadphase->m_sets) ForEachLeafIn(tree.m_root, box, collect);
+}
+
+// The ray against what w.nearby holds.
+void TestNearby(const PhysicsWorldImpl& w, const Ray& ray, RayCollector& cb) {
+  const btVector3 delta = ray.to - ray.from;
+  for (const PhysicsWorldImpl::Nearby& n : w.nearby) {
+    if (cb.m_closestHitFraction == btScalar(0)) break;  // nothing can come nearer
+    if (SegmentMeetsBox(ray.from, delta, n.lo, n.hi)) cb.TestObject(n.object);
+  }
+}
+
+void CastRay(PhysicsWorldImpl& w, const Ray& ray, RayCollector& cb, std::uint32_t mask, QueryTriggers triggers) {
+  if (ray.length > kShortRay) {
+    w.world->rayTest(ray.from, ray.to, cb);
+    return;
+  }
+  btVector3 lo = ray.from, hi = ray.from;
+  lo.setMin(ray.to);
+  hi.setMax(ray.to);
+  CollectNearby(w, lo, hi, kNoId, mask, triggers);
+  TestNearby(w, ray, cb);
+}
+
 }  // namespace
 
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
@@ -431,7 +474,7 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
   if (!MakeRay("Raycast", origin, direction, maxDistance, ray)) return false;
   impl_->PrepareQuery();
   RayCollector cb(*impl_, ray, layerMask, triggers, nullptr);
-  impl_->world->rayTest(ray.from, ray.to, cb);
+  CastRay(*impl_, ray, cb, layerMask, triggers);
   if (cb.best == kNoId) return false;
   const float distance = cb.m_closestHitFraction * ray.length;
   impl_->FillHit(hit, cb.best, ray.origin + ray.dir * distance, ToGlm(cb.normal), distance);
@@ -452,7 +495,7 @@ std::size_t PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& d
   if (!MakeRay("RaycastAll", origin, direction, maxDistance, ray)) return 0;
   impl_->PrepareQuery();
   RayCollector cb(*impl_, ray, layerMask, triggers, &out);
-  impl_->world->rayTest(ray.from, ray.to, cb);
+  CastRay(*impl_, ray, cb, layerMask, triggers);
   std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   return out.size();
 }
@@ -482,27 +525,12 @@ void PhysicsWorld::RaycastNearby(std::span<RayQuery> rays, const Rigidbody* igno
     }
     if (!any) continue;
     w.PrepareQuery();
-    const std::uint32_t skip = w.BodyIdOf(ignore);  // that body's colliders are left out
-    w.nearby.clear();
-    auto collect = [&](const btDbvtNode* leaf) {
-      const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
-      const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      if (skip != kNoId && w.OfBody(obj, skip)) return;
-      if (!w.QueryObjectPasses(obj, layerMask, triggers)) return;
-      w.nearby.push_back({obj, leaf->volume.Mins(), leaf->volume.Maxs()});
-    };
-    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
-    for (const btDbvt& tree : w.broadphase->m_sets) ForEachLeafIn(tree.m_root, box, collect);
-
+    CollectNearby(w, lo, hi, w.BodyIdOf(ignore), layerMask, triggers);  // that body's colliders are left out
     for (std::size_t i = 0; i < count; ++i) {
       if (!usable[i]) continue;
       const Ray& ray = group[i];
       RayCollector cb(w, ray, layerMask, triggers, nullptr);
-      const btVector3 delta = ray.to - ray.from;
-      for (const PhysicsWorldImpl::Nearby& n : w.nearby) {
-        if (cb.m_closestHitFraction == btScalar(0)) break;  // nothing can come nearer
-        if (SegmentMeetsBox(ray.from, delta, n.lo, n.hi)) cb.TestObject(n.object);
-      }
+      TestNearby(w, ray, cb);
       if (cb.best == kNoId) continue;
       RayQuery& q = rays[start + i];
       const float distance = cb.m_closestHitFraction * ray.length;
