@@ -78,7 +78,19 @@ void PrintBacktrace(std::size_t size) {
   inside = false;
 }
 
-// Simulated seconds per wall second of the driving scene, and the cost of one 60 fps frame.
+// Frames one repetition of the driving bench drives: at the car's cruising speed a little over a
+// kilometre, several chunk crossings with their recycling. Fixed, so every repetition drives the
+// same road the same way, and a slow run is not a shorter (cheaper) drive.
+constexpr int kDrivingFrames = 6000;
+
+// Out of line so a profiler can count the measured frames alone:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*MeasuredDrive*' \
+//     gameplay_bench --benchmark_filter=BM_DrivingScene --benchmark_repetitions=1
+[[gnu::noinline]] void MeasuredDrive(DrivingRig& rig) { rig.Drive(); }
+
+// Simulated seconds per wall second of the driving scene, and the cost of one 60 fps frame. The
+// end of the drive (speed, distance, chunks crossed) is the same in every repetition; a change
+// there means the drive itself changed, and the times are not comparable.
 void BM_DrivingScene(benchmark::State& state) {
   DrivingRig rig;
   if (!rig.ok()) {
@@ -87,19 +99,36 @@ void BM_DrivingScene(benchmark::State& state) {
   }
   for (int i = 0; i < 600; ++i) rig.Drive();  // up to cruising speed
   std::uint64_t allocs = 0;
+  int crossings = 0;
   for (auto _ : state) {
+    const int chunk = rig.road().chunkId;
     const std::uint64_t a = Allocations();
-    rig.Drive();
+    MeasuredDrive(rig);
     allocs += Allocations() - a;
+    crossings += rig.road().chunkId != chunk ? 1 : 0;
+  }
+  const double kmh = rig.car().speed;
+  const double km = rig.car().transform().position().x / 1000.0;
+  // The first repetition's end, for the later ones (in one process every repetition starts the
+  // same game with the same seed).
+  static int firstIterations = 0;
+  static double firstKmh = 0.0, firstKm = 0.0;
+  if (firstIterations != static_cast<int>(state.iterations())) {
+    firstIterations = static_cast<int>(state.iterations());
+    firstKmh = kmh;
+    firstKm = km;
+  } else if (kmh != firstKmh || km != firstKm) {
+    state.SkipWithError("this repetition's drive ended elsewhere than the first one's: the drive is not repeatable");
   }
   state.counters["x_realtime"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kFrame, benchmark::Counter::kIsRate);
   state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
-  state.counters["kmh"] = rig.car().speed;
-  state.counters["km"] = rig.car().transform().position().x / 1000.0;
+  state.counters["kmh"] = kmh;
+  state.counters["km"] = km;
+  state.counters["crossings"] = crossings;
   state.counters["engine"] = rig.car().engineRunning ? 1 : 0;
 }
-BENCHMARK(BM_DrivingScene)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(5);
+BENCHMARK(BM_DrivingScene)->Unit(benchmark::kMicrosecond)->Iterations(kDrivingFrames)->Repetitions(5);
 
 // Heap allocations of a steady driving frame, away from chunk crossings: the first frames of a
 // run are excluded, and so are the frames in which the road recycled a chunk. Argument 1: in the

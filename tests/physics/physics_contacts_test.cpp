@@ -101,7 +101,13 @@ class PhysicsContacts : public ::testing::Test {
   void Tick() { e.Tick(0.02); }
 };
 
-enum class MoverKind { KinematicByTransform, KinematicByMovePosition, DynamicTeleported, TriggerOnChildOfBody };
+enum class MoverKind {
+  KinematicByTransform,
+  KinematicByMovePosition,
+  DynamicTeleported,
+  TriggerOnChildOfBody,
+  TriggerMovedOnItsBody,  // the body (awake, floating) stays; code slides the trigger child along it
+};
 
 struct MoverCase {
   const char* name;
@@ -114,15 +120,16 @@ class PhysicsTriggerScript : public PhysicsContacts, public ::testing::WithParam
 // party hears exactly the expected event at each step.
 TEST_P(PhysicsTriggerScript, ReportsEnterStayExitOncePerStep) {
   const MoverKind kind = GetParam().kind;
-  const bool triggerOnMover = kind == MoverKind::TriggerOnChildOfBody;
+  const bool slide = kind == MoverKind::TriggerMovedOnItsBody;
+  const bool triggerOnMover = kind == MoverKind::TriggerOnChildOfBody || slide;
   GameObject& target = StaticBox("target", {0, 0, 0}, glm::vec3(2.f), !triggerOnMover);
   auto& targetLog = target.AddComponent<ContactLog>();
 
   GameObject& mover = e.CreateObject("mover");
-  mover.transform().SetPosition({-5, 0, 0});
+  mover.transform().SetPosition({-5, slide ? 3.f : 0.f, 0});
   auto& rb = mover.AddComponent<Rigidbody>();
   rb.useGravity = false;
-  rb.isKinematic = kind != MoverKind::DynamicTeleported;
+  rb.isKinematic = kind != MoverKind::DynamicTeleported && !slide;
   GameObject* sensor = &mover;
   if (triggerOnMover) {
     sensor = &e.CreateObject("sensor", &mover);
@@ -142,6 +149,8 @@ TEST_P(PhysicsTriggerScript, ReportsEnterStayExitOncePerStep) {
   for (const Row& row : script) {
     if (kind == MoverKind::KinematicByMovePosition) {
       rb.MovePosition({row.x, 0, 0});
+    } else if (slide) {
+      sensor->transform().SetLocalPosition({row.x + 5.f, -3.f, 0});
     } else {
       mover.transform().SetPosition({row.x, 0, 0});
     }
@@ -150,7 +159,7 @@ TEST_P(PhysicsTriggerScript, ReportsEnterStayExitOncePerStep) {
     EXPECT_EQ(targetLog.At(step()), row.expect);
     EXPECT_EQ(moverLog.At(step()), row.expect);  // the body's object hears its child's pairs too
     if (sensorLog) EXPECT_EQ(sensorLog->At(step()), row.expect);
-    EXPECT_FLOAT_EQ(mover.transform().position().x, row.x);
+    EXPECT_NEAR(sensor->transform().position().x, row.x, 1e-4f);
   }
   ASSERT_FALSE(targetLog.entries.empty());
   EXPECT_EQ(targetLog.entries.front().other, sensor->name);
@@ -161,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(PhysicsMovers, PhysicsTriggerScript,
                          ::testing::Values(MoverCase{"KinematicByTransform", MoverKind::KinematicByTransform},
                                            MoverCase{"KinematicByMovePosition", MoverKind::KinematicByMovePosition},
                                            MoverCase{"DynamicTeleported", MoverKind::DynamicTeleported},
-                                           MoverCase{"TriggerOnChildOfBody", MoverKind::TriggerOnChildOfBody}),
+                                           MoverCase{"TriggerOnChildOfBody", MoverKind::TriggerOnChildOfBody},
+                                           MoverCase{"TriggerMovedOnItsBody", MoverKind::TriggerMovedOnItsBody}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsContacts, TouchingStartsWithinMillimetresAndEndsOnlyPastTwoCentimetres) {
@@ -179,6 +189,81 @@ TEST_F(PhysicsContacts, TouchingStartsWithinMillimetresAndEndsOnlyPastTwoCentime
     Tick();
     EXPECT_EQ(log.At(step()), row.expect) << "gap " << row.gap;
   }
+}
+
+// Where a trigger box starts touching a box or a sphere that moves into it, turned every way: the
+// zone (2 m, turned 45 degrees about x in the turned rows) hears "enter" only when the shapes
+// really overlap, not when their bounding boxes do.
+struct OverlapCase {
+  const char* name;
+  bool turnedZone;     // the zone stands on an edge (45 degrees about x)
+  bool sphere;         // the mover is a 1 m ball, else a 1 m box turned 45 degrees about z
+  glm::vec3 position;  // of the mover
+  bool touches;
+};
+class PhysicsTriggerOverlap : public PhysicsContacts, public ::testing::WithParamInterface<OverlapCase> {};
+
+TEST_P(PhysicsTriggerOverlap, EntersOnlyWhereTheShapesMeet) {
+  const OverlapCase& oc = GetParam();
+  GameObject& zone = StaticBox("zone", {0, 0, 0}, glm::vec3(2.f), true);
+  if (oc.turnedZone) zone.transform().SetEulerAngles({45, 0, 0});
+  auto& log = zone.AddComponent<ContactLog>();
+  GameObject& mover = e.CreateObject("mover");
+  mover.transform().SetPosition(oc.position + glm::vec3(0, 0, 20));  // well away first
+  auto& rb = mover.AddComponent<Rigidbody>();
+  rb.isKinematic = true;
+  if (oc.sphere) {
+    mover.AddComponent<SphereCollider>(0.5f);
+  } else {
+    mover.transform().SetEulerAngles({0, 0, 45});
+    mover.AddComponent<BoxCollider>(glm::vec3(1.f));
+  }
+  Tick();
+  mover.transform().SetPosition(oc.position);
+  Tick();
+  EXPECT_EQ(log.At(step()), oc.touches ? "enter" : "");
+  Tick();
+  EXPECT_EQ(log.At(step()), oc.touches ? "stay" : "");
+}
+
+const glm::vec3 kCornerDiagonal = glm::normalize(glm::vec3(1.f));
+INSTANTIATE_TEST_SUITE_P(
+    PhysicsShapes, PhysicsTriggerOverlap,
+    ::testing::Values(
+        // The turned box's corner (0.71 m from its centre) against the zone's face at x = 1.
+        OverlapCase{"CornerShortOfTheFace", false, false, {1.72f, 0, 0}, false},
+        OverlapCase{"CornerInTheFace", false, false, {1.69f, 0, 0}, true},
+        // Every face axis overlaps here, but the two boxes' edges pass each other 10 cm apart.
+        OverlapCase{"EdgesCrossApart", true, false, {1.25f, 1.55f, 1.f}, false},
+        OverlapCase{"EdgesCrossInside", true, false, {1.125f, 1.395f, 0.9f}, true},
+        // The ball off the zone's corner, along the diagonal.
+        OverlapCase{"BallOffTheCorner", false, true, glm::vec3(1.f) + kCornerDiagonal * 0.51f, false},
+        OverlapCase{"BallInTheCorner", false, true, glm::vec3(1.f) + kCornerDiagonal * 0.45f, true},
+        OverlapCase{"BallInsideTheZone", false, true, {0.2f, 0.1f, 0}, true},
+        OverlapCase{"BallOffTheTurnedEdge", true, true, {0, 1.414f + 0.52f, 0}, false},
+        OverlapCase{"BallOnTheTurnedEdge", true, true, {0, 1.414f + 0.48f, 0}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A body of many parts in a trigger: the zone hears the part that reaches into it, and only it.
+TEST_F(PhysicsContacts, ATriggerHearsThePartOfABodyThatReachesIntoIt) {
+  GameObject& zone = StaticBox("zone", {0, 0, 0}, glm::vec3(2.f), true);
+  auto& log = zone.AddComponent<ContactLog>();
+  GameObject& car = e.CreateObject("car");
+  car.transform().SetPosition({0, 0, 20});
+  car.AddComponent<Rigidbody>().isKinematic = true;
+  for (int i = 0; i < 6; ++i) {
+    GameObject& part = e.CreateObject("part" + std::to_string(i), &car);
+    part.transform().SetLocalPosition({0, 0, 2.f * static_cast<float>(i)});
+    part.AddComponent<BoxCollider>(glm::vec3(1.f));
+  }
+  Tick();
+  car.transform().SetPosition({0, 1.45f, -2.f * 5.f});  // the last part dips 5 cm into the top
+  Tick();
+  ASSERT_EQ(log.At(step()), "enter");
+  EXPECT_EQ(log.entries.back().other, "part5");
+  car.transform().SetPosition({0, 1.53f, -2.f * 5.f});  // 3 cm above: apart
+  Tick();
+  EXPECT_EQ(log.At(step()), "exit");
 }
 
 TEST_F(PhysicsContacts, EveryComponentOfBothObjectsHearsTheTrigger) {

@@ -194,6 +194,102 @@ TEST_F(PhysicsQueries, ShapesOfEveryKindAreHitWhereTheyAre) {
   }
 }
 
+// Rays cast together (a car's wheels) hit exactly what one Raycast each would, except the body they
+// leave out: its parts are passed through, even where they lie under the rays' origins.
+struct NearbyCase {
+  const char* name;
+  std::uint32_t mask;
+  QueryTriggers triggers;
+  int minHits;  // rays that reach something past the car
+};
+class PhysicsRaysNearby : public PhysicsQueries, public ::testing::WithParamInterface<NearbyCase> {};
+
+TEST_P(PhysicsRaysNearby, HitWhatSingleRaysHitPastTheIgnoredBody) {
+  const NearbyCase& nc = GetParam();
+  GameObject& road = e.CreateObject("road");
+  road.transform().SetPosition({0, -2, 0});
+  road.transform().SetLocalScale({10, 1, 10});
+  road.AddComponent<MeshCollider>().SetMesh({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}}, {0, 1, 2, 0, 2, 3});
+  Box("kerb", {1.5f, -1.5f, 0}, false, {1, 1, 6}).layer = 8;
+  Box("puddle", {-1.5f, -1.8f, 1}, true, {1, 0.2f, 1});
+  GameObject& stone = e.CreateObject("stone");
+  stone.transform().SetPosition({-1.5f, -1.8f, -1.5f});
+  stone.AddComponent<SphereCollider>(0.4f);
+  GameObject& turned = Box("ramp", {0.f, -1.9f, 2.5f}, false, {2, 0.4f, 1});
+  turned.transform().SetEulerAngles({20, 30, 0});
+  // The car: a floor of many parts (kept in a tree), a bumper below the front axle, a trigger
+  // around it all, and a second body parked under its rear.
+  GameObject& car = e.CreateObject("car");
+  car.transform().SetPositionAndRotation({0, 0, 0}, glm::angleAxis(glm::radians(10.f), glm::vec3(0, 1, 0)));
+  Rigidbody& body = car.AddComponent<Rigidbody>();
+  body.isKinematic = true;
+  for (int i = 0; i < 6; ++i) {
+    GameObject& part = e.CreateObject("floor" + std::to_string(i), &car);
+    part.transform().SetLocalPosition({0, -0.3f, -1.5f + 0.6f * static_cast<float>(i)});
+    part.AddComponent<BoxCollider>(glm::vec3(2.f, 0.2f, 0.6f));
+  }
+  GameObject& bumper = e.CreateObject("bumper", &car);
+  bumper.transform().SetLocalPosition({0, -0.9f, 1.5f});
+  bumper.AddComponent<BoxCollider>(glm::vec3(2.f, 0.3f, 0.3f));
+  GameObject& zone = e.CreateObject("zone", &car);
+  zone.AddComponent<BoxCollider>(glm::vec3(4.f, 4.f, 6.f)).SetIsTrigger(true);
+  GameObject& trolley = e.CreateObject("trolley");
+  trolley.transform().SetPosition({-0.9f, -1.4f, -1.4f});
+  trolley.AddComponent<Rigidbody>().isKinematic = true;
+  trolley.AddComponent<BoxCollider>(glm::vec3(0.5f));
+
+  // Wheels of the car, and rays that miss, hit the car only, start inside things, and one bad one.
+  std::vector<RayQuery> rays;
+  auto ray = [&](glm::vec3 from, glm::vec3 dir, float reach) {
+    RayQuery q;
+    q.origin = from;
+    q.direction = dir;
+    q.maxDistance = reach;
+    rays.push_back(q);
+  };
+  const glm::vec3 down(0, -1, 0);
+  for (float x : {-1.5f, -0.9f, 0.f, 0.9f, 1.5f}) {
+    for (float z : {-1.5f, -1.4f, 1.f, 1.45f, 2.5f}) ray({x, 0.f, z}, down, 2.5f);
+  }
+  ray({0, 0, 0}, down, 0.5f);          // reaches only the car's own floor
+  ray({0, 0, 0}, {0, 0, 0}, 1.f);      // bad: no direction
+  ray({-1.5f, -1.8f, 1}, down, 1.f);   // starts inside the puddle
+  ray({-3, -1.5f, 0}, {1, 0, 0}, 6.f); // sideways under the car
+  ray({12, 0, 0}, down, 5.f);          // past the road's edge
+  ray({0, 0, 0}, down, 0.f);           // no length: no error, no hit
+
+  LogCapture log;
+  world.RaycastNearby(rays, &body, nc.mask, nc.triggers);
+  EXPECT_EQ(log.errorLines().size(), 1u) << log.joined(LogLevel::Error);
+  int hits = 0;
+  for (std::size_t i = 0; i < rays.size(); ++i) {
+    const RayQuery& q = rays[i];
+    SCOPED_TRACE("ray " + std::to_string(i));
+    std::vector<RaycastHit> all;
+    if (glm::length(q.direction) > 0.f) world.RaycastAll(q.origin, q.direction, q.maxDistance, all, nc.mask, nc.triggers);
+    const auto want = std::find_if(all.begin(), all.end(), [&](const RaycastHit& h) { return h.rigidbody != &body; });
+    ASSERT_EQ(q.hit, want != all.end());
+    if (!q.hit) continue;
+    ++hits;
+    EXPECT_EQ(Name(q.result), Name(*want));
+    EXPECT_EQ(q.result.collider, want->collider);
+    EXPECT_EQ(q.result.rigidbody, want->rigidbody);
+    EXPECT_EQ(q.result.transform, want->transform);
+    EXPECT_NEAR(q.result.distance, want->distance, 1e-5f);
+    EXPECT_NEAR(glm::length(q.result.point - want->point), 0.f, 1e-5f);
+    EXPECT_NEAR(glm::dot(q.result.normal, want->normal), 1.f, 1e-5f);
+  }
+  EXPECT_GE(hits, nc.minHits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhysicsFilters, PhysicsRaysNearby,
+    ::testing::Values(NearbyCase{"Solids", kAllLayers, QueryTriggers::Ignore, 20},
+                      NearbyCase{"WithTriggers", kAllLayers, QueryTriggers::Collide, 20},
+                      NearbyCase{"NotLayer8", ~(1u << 8), QueryTriggers::Ignore, 20},
+                      NearbyCase{"OnlyLayer8AndTriggers", 1u << 8, QueryTriggers::Collide, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PhysicsQueries, SphereCastReportsHowFarTheCentreTravels) {
   Row();
   RaycastHit hit;

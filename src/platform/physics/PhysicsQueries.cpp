@@ -95,6 +95,13 @@ bool PhysicsWorldImpl::QueryObjectPasses(const btCollisionObject* obj, std::uint
   return false;
 }
 
+bool PhysicsWorldImpl::OfBody(const btCollisionObject* obj, std::uint32_t body) const {
+  const int kind = obj->getUserIndex();
+  const auto idx = static_cast<std::uint32_t>(obj->getUserIndex2());
+  if (kind == static_cast<int>(ObjectKind::Body)) return idx == body;
+  return kind == static_cast<int>(ObjectKind::Collider) && idx < colliders.size() && colliders[idx].body == body;
+}
+
 bool PhysicsWorldImpl::QueryColliderPasses(std::uint32_t id, std::uint32_t mask, QueryTriggers triggers) const {
   if (id >= colliders.size()) return false;
   const ColliderRec& r = colliders[id];
@@ -145,6 +152,48 @@ bool MakeRay(const char* what, const glm::vec3& origin, const glm::vec3& directi
   ray.from = ToBt(origin);
   ray.to = ToBt(origin + ray.dir * ray.length);
   return true;
+}
+
+// Whether the segment from `from` to `from + delta` meets the box (conservative: touching counts).
+bool SegmentMeetsBox(const btVector3& from, const btVector3& delta, const btVector3& lo, const btVector3& hi) {
+  btScalar enter = 0, leave = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(delta[i]) < btScalar(1e-12)) {
+      if (from[i] < lo[i] || from[i] > hi[i]) return false;
+      continue;
+    }
+    const btScalar inv = btScalar(1) / delta[i];
+    btScalar t0 = (lo[i] - from[i]) * inv, t1 = (hi[i] - from[i]) * inv;
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  return true;
+}
+
+// Calls fn(leaf) for every leaf of the tree whose box overlaps `box`. The stack lives on the
+// machine stack; a tree deeper than it is walked by recursion from there.
+template <class Fn>
+void ForEachLeafIn(const btDbvtNode* root, const btDbvtVolume& box, Fn& fn) {
+  if (!root) return;
+  constexpr int kStack = 64;
+  const btDbvtNode* stack[kStack];
+  int n = 0;
+  stack[n++] = root;
+  while (n > 0) {
+    const btDbvtNode* node = stack[--n];
+    if (!Intersect(node->volume, box)) continue;
+    if (node->isleaf()) {
+      fn(node);
+    } else if (n + 2 <= kStack) {
+      stack[n++] = node->childs[0];
+      stack[n++] = node->childs[1];
+    } else {
+      ForEachLeafIn(node->childs[0], box, fn);
+      ForEachLeafIn(node->childs[1], box, fn);
+    }
+  }
 }
 
 // Ray against a box centred at the origin, in the box's frame. No hit when the ray starts inside.
@@ -214,6 +263,15 @@ class RayCollector final : public btCollisionWorld::RayResultCallback {
         normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     Report(r.m_collisionObject, id, r.m_hitFraction, n);
     return m_closestHitFraction;
+  }
+
+  // The ray against one object, as the world's ray walk would test it once its box is met.
+  void TestObject(const btCollisionObject* obj) {
+    if (TestSimple(obj)) return;
+    const btTransform from(btMatrix3x3::getIdentity(), ray_.from);
+    const btTransform to(btMatrix3x3::getIdentity(), ray_.to);
+    btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(obj), obj->getCollisionShape(),
+                                    obj->getWorldTransform(), *this);
   }
 
   std::uint32_t best = kNoId;
@@ -365,6 +423,49 @@ class OverlapCollector final : public btCollisionWorld::ContactResultCallback {
   std::vector<Collider*>& out_;
 };
 
+// Rays up to this long search the broadphase for the box around them, which costs less than
+// Bullet's walk of the trees along the ray; longer (and infinite) rays take Bullet's walk, whose
+// cost does not grow with the box.
+constexpr float kShortRay = 25.f;
+
+// The world's objects whose broadphase boxes meet lo..hi and pass the filters, into w.nearby, in
+// the order Bullet's ray walk would meet them (moving tree first, each tree depth first), so ties
+// between equally near hits fall the same way as there.
+void CollectNearby(PhysicsWorldImpl& w, const btVector3& lo, const btVector3& hi, std::uint32_t skipBody,
+                   std::uint32_t mask, QueryTriggers triggers) {
+  w.nearby.clear();
+  auto collect = [&](const btDbvtNode* leaf) {
+    const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (skipBody != kNoId && w.OfBody(obj, skipBody)) return;
+    if (!w.QueryObjectPasses(obj, mask, triggers)) return;
+    w.nearby.push_back({obj, leaf->volume.Mins(), leaf->volume.Maxs()});
+  };
+  const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+  for (const btDbvt& tree : w.broadphase->m_sets) ForEachLeafIn(tree.m_root, box, collect);
+}
+
+// The ray against what w.nearby holds.
+void TestNearby(const PhysicsWorldImpl& w, const Ray& ray, RayCollector& cb) {
+  const btVector3 delta = ray.to - ray.from;
+  for (const PhysicsWorldImpl::Nearby& n : w.nearby) {
+    if (cb.m_closestHitFraction == btScalar(0)) break;  // nothing can come nearer
+    if (SegmentMeetsBox(ray.from, delta, n.lo, n.hi)) cb.TestObject(n.object);
+  }
+}
+
+void CastRay(PhysicsWorldImpl& w, const Ray& ray, RayCollector& cb, std::uint32_t mask, QueryTriggers triggers) {
+  if (ray.length > kShortRay) {
+    w.world->rayTest(ray.from, ray.to, cb);
+    return;
+  }
+  btVector3 lo = ray.from, hi = ray.from;
+  lo.setMin(ray.to);
+  hi.setMax(ray.to);
+  CollectNearby(w, lo, hi, kNoId, mask, triggers);
+  TestNearby(w, ray, cb);
+}
+
 }  // namespace
 
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
@@ -373,7 +474,7 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
   if (!MakeRay("Raycast", origin, direction, maxDistance, ray)) return false;
   impl_->PrepareQuery();
   RayCollector cb(*impl_, ray, layerMask, triggers, nullptr);
-  impl_->world->rayTest(ray.from, ray.to, cb);
+  CastRay(*impl_, ray, cb, layerMask, triggers);
   if (cb.best == kNoId) return false;
   const float distance = cb.m_closestHitFraction * ray.length;
   impl_->FillHit(hit, cb.best, ray.origin + ray.dir * distance, ToGlm(cb.normal), distance);
@@ -394,9 +495,49 @@ std::size_t PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& d
   if (!MakeRay("RaycastAll", origin, direction, maxDistance, ray)) return 0;
   impl_->PrepareQuery();
   RayCollector cb(*impl_, ray, layerMask, triggers, &out);
-  impl_->world->rayTest(ray.from, ray.to, cb);
+  CastRay(*impl_, ray, cb, layerMask, triggers);
   std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   return out.size();
+}
+
+void PhysicsWorld::RaycastNearby(std::span<RayQuery> rays, const Rigidbody* ignore, std::uint32_t layerMask,
+                                 QueryTriggers triggers) {
+  PhysicsWorldImpl& w = *impl_;
+  // The rays, in the order given; a bad one drops out here (logged), the rest share one search.
+  constexpr std::size_t kGroup = 8;
+  for (std::size_t start = 0; start < rays.size(); start += kGroup) {
+    const std::size_t count = std::min(kGroup, rays.size() - start);
+    Ray group[kGroup];
+    bool usable[kGroup] = {};
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+    bool any = false;
+    for (std::size_t i = 0; i < count; ++i) {
+      RayQuery& q = rays[start + i];
+      q.hit = false;
+      q.result = RaycastHit{};
+      usable[i] = MakeRay("RaycastNearby", q.origin, q.direction, q.maxDistance, group[i]);
+      if (!usable[i]) continue;
+      any = true;
+      lo.setMin(group[i].from);
+      lo.setMin(group[i].to);
+      hi.setMax(group[i].from);
+      hi.setMax(group[i].to);
+    }
+    if (!any) continue;
+    w.PrepareQuery();
+    CollectNearby(w, lo, hi, w.BodyIdOf(ignore), layerMask, triggers);  // that body's colliders are left out
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!usable[i]) continue;
+      const Ray& ray = group[i];
+      RayCollector cb(w, ray, layerMask, triggers, nullptr);
+      TestNearby(w, ray, cb);
+      if (cb.best == kNoId) continue;
+      RayQuery& q = rays[start + i];
+      const float distance = cb.m_closestHitFraction * ray.length;
+      w.FillHit(q.result, cb.best, ray.origin + ray.dir * distance, ToGlm(cb.normal), distance);
+      q.hit = true;
+    }
+  }
 }
 
 bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance,

@@ -96,4 +96,13 @@ struct RaycastHit {
   GameObject* gameObject = nullptr;  // the object of the collider that was hit
 };
 
+// One ray of a batch (PhysicsWorld::RaycastNearby) and, once cast, what it hit.
+struct RayQuery {
+  glm::vec3 origin{0.f};
+  glm::vec3 direction{0.f, -1.f, 0.f};
+  float maxDistance = 0.f;
+  bool hit = false;  // filled in by the cast
+  RaycastHit result;  // the nearest hit, when there is one
+};
+
 }  // namespace eng

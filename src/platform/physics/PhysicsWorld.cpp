@@ -76,6 +76,27 @@ void PhysicsWorld::BeforeSceneUnload() {
 
 // ---------------------------------------------------------------- the step
 
+void StepWorld::updateAabbs() {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isActive()) updateSingleAabb(body);
+    const auto id = static_cast<std::uint32_t>(body->getUserIndex2());
+    if (body->getUserIndex() != static_cast<int>(ObjectKind::Body) || id >= w_.bodies.size()) continue;
+    const BodyRec& b = w_.bodies[id];
+    if (b.triggersAt == w_.steps) continue;  // they followed the body after the last step
+    for (std::uint32_t cid : b.triggers) {
+      if (btCollisionObject* o = w_.colliders[cid].object.get()) updateSingleAabb(o);
+    }
+  }
+}
+
+void StepWorld::saveKinematicState(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(timeStep);
+  }
+}
+
 void PhysicsWorldImpl::Step(float dt) {
   if (!(dt > 0.f) || !std::isfinite(dt)) {
     log::Error("physics: a step needs a positive time, got " + std::to_string(dt));
@@ -162,6 +183,7 @@ void PhysicsWorldImpl::CheckBodyChildren(std::uint32_t id) {
       MarkBodyDirty(id);
     } else if (r.object) {
       r.object->setWorldTransform(BodyObjectFrame(b) * btTransform(ToBt(r.relRot), ToBt(r.relPos)));
+      world->updateSingleAabb(r.object.get());
     }
   };
   for (std::uint32_t cid : b.solids) check(cid, true);
@@ -220,6 +242,7 @@ btTransform PhysicsWorldImpl::BodyObjectFrame(const BodyRec& b) const {
 
 void PhysicsWorldImpl::UpdateBodyTriggers(BodyRec& b) {
   if (b.triggers.empty()) return;
+  b.triggersAt = steps;
   const btTransform frame = BodyObjectFrame(b);
   for (std::uint32_t cid : b.triggers) {
     ColliderRec& r = colliders[cid];
@@ -233,7 +256,8 @@ void PhysicsWorldImpl::SetBodyPose(BodyRec& b, const glm::vec3& pos, const glm::
   const btTransform com = btTransform(ToBt(rot), ToBt(pos)) * btTransform(btQuaternion::getIdentity(), ToBt(b.com));
   b.body->setWorldTransform(com);
   if (teleport) b.body->setInterpolationWorldTransform(com);
-  b.body->updateInertiaTensor();
+  // A kinematic body has no inertia to turn (its tensor stays zero); traffic moves that way every step.
+  if (!b.body->isKinematicObject()) b.body->updateInertiaTensor();
   if (b.inWorld) world->updateSingleAabb(b.body.get());
   UpdateBodyTriggers(b);
 }

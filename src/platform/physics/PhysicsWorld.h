@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -58,6 +59,14 @@ class PhysicsWorld final : public EngineSystem {
   std::size_t RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                          std::vector<RaycastHit>& out, std::uint32_t layerMask = kAllLayers,
                          QueryTriggers triggers = QueryTriggers::Ignore);
+  // The nearest collider along each of a few short rays that lie close together (a car's wheels),
+  // leaving out every collider of `ignore` (the car itself). The world is searched once, for the
+  // box around all the rays, so this costs far less than a Raycast per ray; rays far apart are
+  // better cast one by one. Each ray finds what Raycast would find past that body (a ray lying
+  // exactly in the plane of a box's face counts as touching it here). A bad ray is logged and hits
+  // nothing.
+  void RaycastNearby(std::span<RayQuery> rays, const Rigidbody* ignore = nullptr, std::uint32_t layerMask = kAllLayers,
+                     QueryTriggers triggers = QueryTriggers::Ignore);
   // Sweeps a sphere along the ray; hit.distance is how far its centre travelled. Colliders the
   // sphere already overlaps at the origin are not reported.
   bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance,

@@ -117,6 +117,7 @@ struct BodyRec {
   glm::quat lastRot{1.f, 0.f, 0.f, 0.f};
   glm::vec3 lastVel{0.f}, lastAngVel{0.f};
   glm::vec3 preVel{0.f};  // velocity going into the step, for relative velocities of contacts
+  std::uint64_t triggersAt = ~0ull;  // the step count when its triggers last followed it
   bool pendingMoveApplied = false;
   glm::vec3 moveTargetPos{0.f};
   glm::quat moveTargetRot{1.f, 0.f, 0.f, 0.f};
@@ -177,6 +178,40 @@ struct StaticAwareBroadphase final : btDbvtBroadphase {
 inline constexpr float kDynamicLeafMargin = 0.05f;  // metres, as Bullet pads
 inline constexpr float kLeafStepsAhead = 3.f;       // the last step's motion, this many times
 
+// Bullet's world with two passes of its step narrowed to what moves. As Bullet has them, both walk
+// every collision object, hundreds of resting colliders among them, each step:
+// - the boxes: only bodies move in a step; the triggers that ride on them follow in WriteBack (or
+//   SetBodyPose) as soon as the body moves, so only those not refreshed since the last step are
+//   done here;
+// - the kinematic bodies' poses saved for their velocities: only bodies can be kinematic, and a
+//   body changes kind only by leaving the world and coming back (RebuildBody).
+class StepWorld final : public btDiscreteDynamicsWorld {
+ public:
+  StepWorld(PhysicsWorldImpl& w, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+            btConstraintSolver* solver, btCollisionConfiguration* config)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), w_(w) {}
+  void updateAabbs() override;
+
+ protected:
+  void saveKinematicState(btScalar timeStep) override;
+
+ private:
+  PhysicsWorldImpl& w_;
+};
+
+// Pairs of boxes and spheres with a trigger on one side get a cheap overlap test in place of
+// Bullet's contact generation; pairs of solids go on to Bullet's algorithm (TriggerOverlap.cpp).
+struct TriggerOverlapCreateFunc final : btCollisionAlgorithmCreateFunc {
+  btCollisionAlgorithmCreateFunc* solids = nullptr;  // Bullet's for the same shapes
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                 const btCollisionObjectWrapper* body0,
+                                                 const btCollisionObjectWrapper* body1) override;
+};
+struct TriggerOverlaps {
+  TriggerOverlapCreateFunc funcs[3];  // box-box, sphere-box, box-sphere
+  void Install(btCollisionDispatcher& dispatcher, btCollisionConfiguration& config);
+};
+
 class PairFilter : public btOverlapFilterCallback {
  public:
   explicit PairFilter(PhysicsWorldImpl& w) : w_(w) {}
@@ -195,9 +230,10 @@ struct PhysicsWorldImpl {
 
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
+  TriggerOverlaps triggerOverlaps;
   std::unique_ptr<StaticAwareBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<StepWorld> world;
   PairFilter filter{*this};
 
   std::vector<ColliderRec> colliders;
@@ -236,6 +272,12 @@ struct PhysicsWorldImpl {
   bool unloading = false;
   Collision collision;  // reused by every collision delivery of a step
 
+  // Objects near a batch of rays (RaycastNearby) and their boxes in the broadphase.
+  struct Nearby {
+    const btCollisionObject* object;
+    btVector3 lo, hi;
+  };
+  std::vector<Nearby> nearby;
   std::uint32_t queryStamp = 0;
   std::vector<std::uint32_t> queryStamps;  // per collider id
   std::unique_ptr<btSphereShape> querySphere;
@@ -292,12 +334,16 @@ struct PhysicsWorldImpl {
   bool LayersCollide(std::uint32_t a, std::uint32_t b) const;
   bool QueryObjectPasses(const btCollisionObject* obj, std::uint32_t mask, QueryTriggers triggers) const;
   bool QueryColliderPasses(std::uint32_t id, std::uint32_t mask, QueryTriggers triggers) const;
+  bool OfBody(const btCollisionObject* obj, std::uint32_t body) const;  // the body, or a collider on it
   void PrepareQuery();
   void FillHit(RaycastHit& hit, std::uint32_t id, const glm::vec3& point, const glm::vec3& normal,
                float distance) const;
 
   bool Alive(std::uint32_t id, std::uint32_t serial) const {
     return id < colliders.size() && colliders[id].collider && colliders[id].serial == serial;
+  }
+  std::uint32_t BodyIdOf(const Rigidbody* rb) const {
+    return rb && rb->link_.world == &owner ? rb->link_.id : kNoId;
   }
   glm::vec3 BodyVelocity(std::uint32_t colliderId) const {
     const ColliderRec& r = colliders[colliderId];

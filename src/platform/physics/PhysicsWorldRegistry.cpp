@@ -172,9 +172,10 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o, Engine& e) : owner(o), engin
   InstallBulletAllocator();
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  triggerOverlaps.Install(*dispatcher, *config);
   broadphase = std::make_unique<StaticAwareBroadphase>();
   solver = std::make_unique<ReservedSolver>();
-  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+  world = std::make_unique<StepWorld>(*this, dispatcher.get(), broadphase.get(), solver.get(), config.get());
   world->setGravity(ToBt(gravity));
   // Static colliders are never active; their boxes are updated by hand when code moves them, so a
   // step does not touch hundreds of resting objects.
@@ -195,6 +196,7 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o, Engine& e) : owner(o), engin
   events.reserve(kContactRoom);
   retired.reserve(kContactRoom);
   // Likewise the pairs that end when a collider is switched off (a trigger the car is inside).
+  nearby.reserve(64);  // what lies around a car's wheels, many times over
   constexpr std::size_t kExitRoom = 64;
   for (auto* exits : {&exitQueue, &exitScratch, &deferredExits, &exitBatch}) exits->reserve(kExitRoom);
   // A collider pair's points fit one manifold; the first collision of a run then allocates nothing.

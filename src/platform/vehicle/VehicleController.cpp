@@ -57,10 +57,10 @@ float YawOf(const glm::vec3& forward) { return std::atan2(forward.x, forward.z);
 // ------------------------------------------------------------------ set-up
 
 struct VehicleController::RayBuffer {
-  std::vector<RaycastHit> hits;
+  std::vector<RayQuery> wheels;  // one ray per wheel, cast together
 };
 VehicleController::RayBufferHolder::RayBufferHolder() : buffer(std::make_unique<RayBuffer>()) {
-  buffer->hits.reserve(16);
+  buffer->wheels.reserve(8);
 }
 VehicleController::RayBufferHolder::RayBufferHolder(const RayBufferHolder&) : RayBufferHolder() {}
 VehicleController::RayBufferHolder& VehicleController::RayBufferHolder::operator=(const RayBufferHolder&) {
@@ -295,19 +295,24 @@ void VehicleController::Shift(int gear) {
   shiftTimer_ = gearShiftingDelay;
 }
 
-void VehicleController::CastWheel(VehicleWheel& w, const glm::vec3& up, float dt) {
-  const Rigidbody* rb = rigid();
-  const glm::vec3 mount = transform().TransformPoint(w.position);
-  const float reach = w.suspensionDistance + w.radius;
-  std::vector<RaycastHit>& hits = rays_.buffer->hits;
-  PhysicsWorld::Of(*gameObject().engine()).RaycastAll(mount, -up, reach, hits);
-  const RaycastHit* hit = nullptr;
-  for (const RaycastHit& h : hits) {
-    if (h.rigidbody != rb) {
-      hit = &h;
-      break;
-    }
+void VehicleController::CastWheels(const glm::vec3& up) {
+  std::vector<RayQuery>& rays = rays_.buffer->wheels;
+  rays.resize(wheels.size());
+  const Transform& t = transform();
+  for (std::size_t i = 0; i < wheels.size(); ++i) {
+    const VehicleWheel& w = wheels[i];
+    rays[i].origin = t.TransformPoint(w.position);
+    rays[i].direction = -up;
+    rays[i].maxDistance = w.suspensionDistance + w.radius;
   }
+  // The wheels stand on anything but the car itself; one search of the world serves all four.
+  PhysicsWorld::Of(*gameObject().engine()).RaycastNearby(rays, rigid());
+}
+
+void VehicleController::SetWheelContact(VehicleWheel& w, const RayQuery& ray, const glm::vec3& up, float dt) {
+  const glm::vec3& mount = ray.origin;
+  const float reach = ray.maxDistance;
+  const RaycastHit* hit = ray.hit ? &ray.result : nullptr;
   const bool wasGrounded = w.isGrounded;
   const float previous = w.compression;
   if (!hit) {
@@ -355,9 +360,10 @@ void VehicleController::FixedEngineAndWheels() {
 
   // Suspension: where every wheel stands and how hard it pushes.
   float totalLoad = 0.f;
-  for (VehicleWheel& w : wheels) {
-    CastWheel(w, up, dt);
-    totalLoad += w.suspensionForce;
+  CastWheels(up);
+  for (std::size_t i = 0; i < wheels.size(); ++i) {
+    SetWheelContact(wheels[i], rays_.buffer->wheels[i], up, dt);
+    totalLoad += wheels[i].suspensionForce;
   }
 
   // Engine revs: from the driven wheels, or held up by the slipping clutch when pulling away.

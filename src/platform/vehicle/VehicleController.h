@@ -32,6 +32,7 @@ class AudioSource;
 class DriveButtons;
 class ParticleEmitter;
 struct Collision;
+struct RayQuery;
 class Rigidbody;
 class VehicleSceneManager;
 
@@ -210,7 +211,8 @@ class VehicleController : public Component {
  private:
   friend class VehicleSceneManager;
   DriveButtons* ActiveButtons() const;
-  void CastWheel(VehicleWheel& w, const glm::vec3& up, float dt);
+  void CastWheels(const glm::vec3& up);  // every wheel's ray, into rays_
+  void SetWheelContact(VehicleWheel& w, const RayQuery& ray, const glm::vec3& up, float dt);
   float TorqueCurve(float rpm) const;
   void Shift(int gear);
 
@@ -223,7 +225,7 @@ class VehicleController : public Component {
   bool startPending_ = false;
   double startAt_ = 0.0;
   float shiftTimer_ = 0.f;
-  // The wheel casts' hit buffer, reused every step. Held by pointer so that this header needs no
+  // The wheel rays, reused every step. Held by pointer so that this header needs no
   // physics types; a copy of the car starts with an empty buffer of its own.
   struct RayBuffer;
   struct RayBufferHolder {
