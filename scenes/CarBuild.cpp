@@ -101,6 +101,19 @@ DoorOpen& Bonnet(GameObject& car) {
   return door;
 }
 
+// The engine bay under the bonnet, drawn only: the body model's own bonnet lies well below the hull
+// box's top, where the lids and the bonnet panel must sit for the use ray to reach them, so the bay
+// is filled up to the lids' seat and the panel lies flush on it. No collider, so no mass.
+constexpr float kBayTop = 0.44f;                              // the lids' seat
+constexpr float kBayBottom = 0.78f + kBodyModelDrop;          // the body model's bonnet top
+constexpr float kBayBack = 0.75f, kBayFront = 2.0f;           // windscreen foot to the nose
+void EngineBay(GameObject& car) {
+  GameObject& bay = Child(car, "EngineBay", {0.f, (kBayTop + kBayBottom) * 0.5f, (kBayBack + kBayFront) * 0.5f});
+  eng::MeshRenderer& look = eng::AddMesh(bay, "box");
+  bay.transform().SetLocalScale({1.78f, kBayTop - kBayBottom, kBayFront - kBayBack});
+  for (auto& m : look.materials) m.color = kPanelPaint;
+}
+
 // A lid or cap: a small usable box.
 GameObject& Lid(GameObject& car, const char* name, glm::vec3 at, glm::vec3 size) {
   GameObject& go = Child(car, name, at);
@@ -183,6 +196,7 @@ void BuildCarParts(GameObject& root, CarController& controller, GameObject& carC
   driver.isEnterinCar = true;
   driver.doorDiraction = -1.f;  // swings out to the right
   DoorOpen& bonnet = Bonnet(car);
+  EngineBay(car);
   for (DoorOpen* d : {&passenger, &boot, &driver, &bonnet}) handler.openableDoor.emplace_back(d);
 
   // The fillers; their use, glow and close-up cameras: scenes/world/StationBuild.cpp.

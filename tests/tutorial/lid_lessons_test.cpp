@@ -199,3 +199,35 @@ TEST_F(LidLessons, ThePlayerPutOutOfTheCarByAPurchaseStaysUpright) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lessons' quests come up with the sump and the coolant tank nearly full: the lid's read-out
+// must show the level rise the pour makes, so a level short of full never reads as full.
+TEST_F(LidLessons, TheLidReadOutShowsTheLessonsPourRaiseTheLevel) {
+  struct Row {
+    const char* lid;
+    bool coolant;
+    float level;  // units before the pour
+    const char *before, *after;
+  };
+  const Row rows[] = {
+      {"EngineoilLid", false, 49.6f, "Car Engine Oil\n3.9 / 4L", "Car Engine Oil\n4.0 / 4L"},
+      {"EngineoilLid", false, 41.5f, "Car Engine Oil\n3.3 / 4L", "Car Engine Oil\n4.0 / 4L"},
+      {"EngineoilLid", false, 30.f, "Car Engine Oil\n2.4 / 4L", "Car Engine Oil\n4.0 / 4L"},
+      {"WaterLid", true, 39.7f, "Coolant\n1.9 / 2L", "Coolant\n2.0 / 2L"},
+      {"WaterLid", true, 30.f, "Coolant\n1.5 / 2L", "Coolant\n2.0 / 2L"},
+  };
+  Start(kAfterTheHunt);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.lid) + " at " + std::to_string(r.level));
+    (r.coolant ? Car()._currentWaterCoolent : Car()._currentEngineOil) = r.level;
+    EXPECT_EQ(Handler().LidReadOut(r.lid), r.before);
+    Hold(r.coolant ? 0 : 1, r.coolant ? 2.f : 4.f);
+    r.coolant ? Handler().CoolantFilling(0) : Handler().EngineOilFilling(1);
+    EXPECT_EQ(Handler().LidReadOut(r.lid), r.after);
+    Run(7.0);  // the pour's gauge and follow-up have played out
+  }
+}
+
+}  // namespace

@@ -50,6 +50,7 @@ void ShopManager::StoreOpenedTutorialSteps(LevelManager& level) {
   TutorialsManager* tmp = TutorialsManager::Instance();
   if (!tmp) return;
   TutorialsManager& tm = *tmp;
+  tm.StoreOpened();  // STORE's own cue has done its job
   if (!Key(PrefKeys::Quest_Tutorial) && QuestActive(0) && !level.first) {
     level.first = true;
     Show(tm.close_Btn, false);

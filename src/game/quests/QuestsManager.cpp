@@ -140,6 +140,27 @@ void QuestsManager::ShowHint(int k) {
   }
 }
 
+int QuestsManager::StandingHint() {
+  InstructionManager* hints = InstructionManager::Instance();
+  return hints ? hints->curIndex : -1;
+}
+
+// The quest start's hints come after waits of game time, which stand still while the store is
+// open, so a purchase made quickly lands inside them. A put-off hint shows only while its step is
+// still the player's: the standing hint is still the one it follows (a later step puts up its
+// own), and in a lesson the lesson's own step is still ahead (the knife and the camp show their
+// hints without making them standing). A dropped step takes the quest picture with it.
+void QuestsManager::InvokeStartStep(std::string name, float delay, int follows, int lesson, std::function<void()> step) {
+  Invoke(std::move(name), delay, [this, follows, lesson, step = std::move(step)] {
+    const bool current = StandingHint() == follows && (lesson == kNoLesson || TutorialsManager::LessonStepAhead(lesson));
+    if (current) {
+      step();
+    } else {
+      HideQuestImage();
+    }
+  });
+}
+
 void QuestsManager::HideQuestImage() {
   if (TutorialsManager* t = TutorialsManager::Instance()) SetActive(t->ImageWithQuestStarted, false);
 }
@@ -274,7 +295,10 @@ void QuestsManager::UnlockPass() {
             if (ui && ui->QuestButton) {
               if (auto* b = ui->QuestButton->GetComponent<eng::Button>()) b->interactable = true;
             }
-            Invoke("QuestHandButtonInteraction", 0.4f, [this] { QuestHandButtonInteraction(); });
+            Invoke("QuestHandButtonInteraction", 0.4f, [this] {
+              TutorialsManager* t = TutorialsManager::Instance();
+              if (t && t->QuestButtonStepCurrent()) QuestHandButtonInteraction();
+            });
             if (tutorials) {
               SetActive(tutorials->Quest_CloseBtn, false);
               SetActive(tutorials->Quest_CutOut, true);
@@ -368,21 +392,23 @@ void QuestsManager::StartQuest(int index) {
   if (tutorials) SetActive(tutorials->QuestHandInteractionButton, false);
   onlyTime = false;
 
+  const int standing = StandingHint();
   if (TutorialOver() && index <= QuestIndex::Camp) {
-    Invoke("InstructionQuest", 0.6f, [this] { InstructionQuest(); });
-    Invoke("InstructionImageChange", 0.65f, [this, index] { QuestImage(index); });
+    InvokeStartStep("InstructionQuest", 0.6f, standing, kNoLesson, [this] { InstructionQuest(); });
+    InvokeStartStep("InstructionImageChange", 0.65f, kQuestStartedHint, kNoLesson, [this, index] { QuestImage(index); });
     static constexpr void (QuestsManager::*kAfterStart[])() = {
         &QuestsManager::GasolineInstruction, &QuestsManager::HunAnimalInstruction,
         &QuestsManager::EngineOilInstruction, &QuestsManager::CoolantInstruction, &QuestsManager::CampInstruction};
-    Invoke("QuestInstruction", 5.4f, [this, index] { (this->*kAfterStart[index])(); });
+    InvokeStartStep("QuestInstruction", 5.4f, kQuestStartedHint, kNoLesson,
+                    [this, index] { (this->*kAfterStart[index])(); });
   }
 
   // The tutorial's own steps for the quest it is teaching.
-  const auto pressedQuestStep = [this, tutorials](const char* name, void (QuestsManager::*op)()) {
-    Invoke(name, 0.4f, [this, op] { (this->*op)(); });
+  const auto pressedQuestStep = [this, tutorials, standing, index](const char* name, void (QuestsManager::*op)()) {
+    InvokeStartStep(name, 0.4f, standing, index, [this, op] { (this->*op)(); });
     if (CarManager* cars = CarManager::Instance()) cars->Stop_Quest_Tutorial();
     if (tutorials) {
-      tutorials->OverlayWhenInCarForShop = true;
+      tutorials->RaiseShopCue();
       SetActive(tutorials->Quest_CutOut, false);
       tutorials->OverlayWhenInCar = false;
       SetActive(tutorials->QuestHandInteractionButton, false);
@@ -393,8 +419,10 @@ void QuestsManager::StartQuest(int index) {
              q3 = Quest.size() > 3 && Quest[3], q4 = Quest.size() > 4 && Quest[4];
   if (index == QuestIndex::Refuel && Key(PrefKeys::Gas_StationTutorial) == 0 && q0) {
     if (Key(PrefKeys::Car_Tutorials) == 1) {
-      Invoke("QuestStartedInstructionGas", 0.6f, [this] { QuestStartedInstructionGas(); });
-      Invoke("InstructionImageChangeOfGas", 0.65f, [this] { InstructionImageChangeOfGas(); });
+      InvokeStartStep("QuestStartedInstructionGas", 0.6f, standing, QuestIndex::Refuel,
+                      [this] { QuestStartedInstructionGas(); });
+      InvokeStartStep("InstructionImageChangeOfGas", 0.65f, kQuestStartedHint, QuestIndex::Refuel,
+                      [this] { InstructionImageChangeOfGas(); });
     }
     if (tutorials) {
       tutorials->Activate_RccButtons();
@@ -751,16 +779,17 @@ void QuestsManager::InstructionQuest() { ShowHint(29); }
 void QuestsManager::QuestStartedInstructionCoolantOil() { ShowHint(29); }
 void QuestsManager::QuestStartedInstructionCamp() { ShowHint(29); }
 void QuestsManager::QuestStartedInstructionGas() {
-  ShowHint(29);
-  Invoke("gasInstruction", 5.4f, [this] { gasInstruction(); });
+  ShowHint(kQuestStartedHint);
+  InvokeStartStep("gasInstruction", 5.4f, kQuestStartedHint, QuestIndex::Refuel, [this] { gasInstruction(); });
 }
 void QuestsManager::QuestStartedInstructionHunt() {
-  ShowHint(29);
-  Invoke("HunAnimalInstruction", 2.f, [this] { HunAnimalInstruction(); });
+  ShowHint(kQuestStartedHint);
+  InvokeStartStep("HunAnimalInstruction", 2.f, kQuestStartedHint, QuestIndex::Hunt, [this] { HunAnimalInstruction(); });
 }
 void QuestsManager::QuestStartedInstructionEngineOil() {
-  ShowHint(29);
-  Invoke("EngineOilInstruction", 2.f, [this] { EngineOilInstruction(); });
+  ShowHint(kQuestStartedHint);
+  InvokeStartStep("EngineOilInstruction", 2.f, kQuestStartedHint, QuestIndex::EngineOil,
+                  [this] { EngineOilInstruction(); });
 }
 void QuestsManager::gasInstruction() {
   HideQuestImage();

@@ -5,6 +5,7 @@
 // task, plays the completion (panel, sound, reward, save). Two pacing routines move the first-play
 // tutorial along (need flags, the jump to the first night) and, after it, make camping possible
 // each night.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,12 @@ class QuestsManager : public Singleton<QuestsManager> {
   void Expire(int i);
   void Clear(int i);
   void ShowHint(int k);
+  static constexpr int kQuestStartedHint = 29;  // "Quest started!"
+  static constexpr int kNoLesson = -1;
+  static int StandingHint();
+  // Runs `step` after `delay` if, by then, the standing hint is still `follows` and lesson quest
+  // `lesson`'s own step (kNoLesson: none) is still ahead.
+  void InvokeStartStep(std::string name, float delay, int follows, int lesson, std::function<void()> step);
   void HideQuestImage();
   void QuestImage(int k);
   void CompletionPanel(const char* line1, const char* line2, bool greenLight, int cash, int xp);

@@ -323,6 +323,49 @@ void TutorialsManager::First_Tutorial_End() {
   Hint(25);
 }
 
+namespace {
+
+bool Open(const eng::Ref<eng::GameObject>& panel) { return panel && panel->activeSelf(); }
+
+}  // namespace
+
+bool TutorialsManager::QuestButtonStepCurrent() const {
+  UIManager* ui = UIManager::Instance();
+  if (ui && Open(ui->QuestPanel)) return false;
+  QuestsManager* quests = QuestsManager::Instance();
+  return !quests || !quests->isQuestStarted;
+}
+
+void TutorialsManager::RaiseShopCue() {
+  OverlayWhenInCarForShop = true;
+  shopCueOpenings_ = storeOpenings_;
+}
+
+bool TutorialsManager::ShopCueCurrent() const {
+  UIManager* ui = UIManager::Instance();
+  return storeOpenings_ == shopCueOpenings_ && !(ui && Open(ui->StorePanel));
+}
+
+bool TutorialsManager::LessonStepAhead(int quest) {
+  const ShopManager* shop = ShopManager::Instance();
+  switch (quest) {
+    case 0: {
+      const TutorialsManager* tm = Instance();
+      return Key(Gas_StationTutorial) == 0 && !(tm && tm->EntranceInGasStation);
+    }
+    case 1:
+      return Key(HuntTutorial) == 0;
+    case 2:
+      return Key(Quest_Tutorial2) == 0 && !(shop && shop->EngineOil);
+    case 3:
+      return Key(Quest_Tutorial3) == 0 && !(shop && shop->Coolant);
+    case 4:
+      return Key(Quest_Tutorial4) == 0 && !(shop && (shop->onetime || shop->Camp_Opening));
+    default:
+      return false;
+  }
+}
+
 glm::vec2 TutorialsManager::GateWalkInput(glm::vec2 in) const {
   const auto finite = [](float v) { return std::isfinite(v) ? v : 0.f; };
   in = {finite(in.x), finite(in.y)};

@@ -127,6 +127,22 @@ class TutorialsManager : public Singleton<TutorialsManager> {
   // refuelling and the exit.
   void ApplyStationLessonDone();
 
+  // A hand or a hint that a lesson puts off by a wait asks these when it fires, so that it never
+  // comes back for a step the player has done meanwhile (the waits count game time, which stands
+  // still while the quest panel or the store is open: a tap there lands inside the wait).
+  // The quest button's hand is still wanted: the quest panel is not open and no quest is running.
+  bool QuestButtonStepCurrent() const;
+  // The shop offer of a lesson quest's start: STORE's cut-out and hand wait for it, until the store
+  // is opened.
+  void RaiseShopCue();
+  // STORE's cut-out and hand are still wanted: the store has not been opened since the cue.
+  bool ShopCueCurrent() const;
+  // Counted by the store's lesson steps each time the store opens.
+  void StoreOpened() { ++storeOpenings_; }
+  // Lesson `quest`'s own step is still ahead: for the refuel lesson the station, for the others
+  // their purchase (knife, engine oil, coolant, camp). False once that lesson is over.
+  static bool LessonStepAhead(int quest);
+
   // The walking input as the tutorial allows it this frame (x sideways, y forward).
   glm::vec2 GateWalkInput(glm::vec2 in) const;
   // The weapons button is on screen exactly while a weapon is owned.
@@ -153,4 +169,5 @@ class TutorialsManager : public Singleton<TutorialsManager> {
   glm::vec2 lookOrigin_{0.f};
   bool lookArmed_ = false, lookedPlus_ = false, lookedMinus_ = false;
   bool onetime = false, onetime2 = false;
+  unsigned storeOpenings_ = 0, shopCueOpenings_ = 0;
 };

@@ -496,7 +496,16 @@ void CarManager::Start_Shop_Tutorial() {
 
 void CarManager::Stop_Shop_Tutorial() { StopRoutine(_Co_For_Shop); }
 
+// Each wait of the two tutorial stops counts game time, which stands still while the quest panel
+// or the store is open; a tap on the quest button or STORE lands inside the wait. After a wait the
+// pass goes on only while its step is still the player's, so a hand never comes back for a step
+// done meanwhile.
 eng::Routine CarManager::TutorialBrakeAppliedWhenOverlayComes() {
+  const auto stale = [](TutorialsManager& tm) {
+    if (tm.QuestButtonStepCurrent()) return false;
+    tm.OverlayWhenInCar = false;
+    return true;
+  };
   while (true) {
     co_await eng::Wait(kAssistPass);
     TutorialsManager* tm = TutorialsManager::Instance();
@@ -507,7 +516,7 @@ eng::Routine CarManager::TutorialBrakeAppliedWhenOverlayComes() {
       ShowStoreButton(false);
       tm->OverlayWhenInCar = false;
       co_await eng::Wait(0.1f);
-      if ((tm = TutorialsManager::Instance())) Show(tm->QuestHandInteractionButton, true);
+      if ((tm = TutorialsManager::Instance()) && tm->QuestButtonStepCurrent()) Show(tm->QuestHandInteractionButton, true);
       continue;
     }
     CarController* car = playerCar.get();
@@ -516,7 +525,7 @@ eng::Routine CarManager::TutorialBrakeAppliedWhenOverlayComes() {
     if (car->speed >= 25.f && car->speed <= 50.f) {
       Show(tm->Quest_CutOut, true);
       co_await eng::Wait(0.4f);
-      if (!(tm = TutorialsManager::Instance()) || !(car = playerCar.get())) continue;
+      if (!(tm = TutorialsManager::Instance()) || !(car = playerCar.get()) || stale(*tm)) continue;
       Show(tm->QuestHandInteractionButton, true);
       HideInstructions();
       ShowStoreButton(false);
@@ -526,7 +535,7 @@ eng::Routine CarManager::TutorialBrakeAppliedWhenOverlayComes() {
       SetInteractable(GasButton, true);
       Show(tm->Quest_CutOut, true);
       co_await eng::Wait(0.4f);
-      if (!(tm = TutorialsManager::Instance()) || !(car = playerCar.get())) continue;
+      if (!(tm = TutorialsManager::Instance()) || !(car = playerCar.get()) || stale(*tm)) continue;
       Show(tm->QuestHandInteractionButton, true);
       HideInstructions();
       ShowStoreButton(false);
@@ -543,16 +552,21 @@ eng::Routine CarManager::TutorialBrakeAppliedWhenOverlayComesForShop() {
     HideInstructions();
     Show(tm.Shop_CutOut, true);
   };
+  const auto stale = [](TutorialsManager& tm) {
+    if (tm.ShopCueCurrent()) return false;
+    tm.OverlayWhenInCarForShop = false;
+    return true;
+  };
   while (true) {
     co_await eng::Wait(kAssistPass);
     TutorialsManager* tm = TutorialsManager::Instance();
-    if (!tm || !tm->OverlayWhenInCarForShop) continue;
+    if (!tm || !tm->OverlayWhenInCarForShop || stale(*tm)) continue;
     ShowStoreButton(true);
     if (!PlayerInCar()) {
       hide(*tm);
       tm->OverlayWhenInCarForShop = false;
       co_await eng::Wait(0.4f);
-      if ((tm = TutorialsManager::Instance())) Show(tm->ShopHandButton, true);
+      if ((tm = TutorialsManager::Instance()) && tm->ShopCueCurrent()) Show(tm->ShopHandButton, true);
       continue;
     }
     CarController* car = playerCar.get();
@@ -561,7 +575,7 @@ eng::Routine CarManager::TutorialBrakeAppliedWhenOverlayComesForShop() {
     if (car->speed >= 25.f && car->speed <= 50.f) {
       hide(*tm);
       co_await eng::Wait(0.4f);
-      if (!(tm = TutorialsManager::Instance()) || !(car = playerCar.get())) continue;
+      if (!(tm = TutorialsManager::Instance()) || !(car = playerCar.get()) || stale(*tm)) continue;
       Show(tm->ShopHandButton, true);
     }
     if (car->speed >= 0.f && car->speed < 25.f) {
@@ -569,7 +583,7 @@ eng::Routine CarManager::TutorialBrakeAppliedWhenOverlayComesForShop() {
       SetInteractable(GasButton, true);
       hide(*tm);
       co_await eng::Wait(0.4f);
-      if (!(tm = TutorialsManager::Instance()) || !(car = playerCar.get())) continue;
+      if (!(tm = TutorialsManager::Instance()) || !(car = playerCar.get()) || stale(*tm)) continue;
       Show(tm->ShopHandButton, true);
       tm->OverlayWhenInCarForShop = false;
       car->StopCar();
@@ -581,10 +595,11 @@ eng::Routine CarManager::TutorialBrakeAppliedWhenOverlayComesForShop() {
       Show(tm->QuestHandInteractionButton, false);
       eng::log::Debug("In the Function");
     }
-    if (car->speed >= 0.f && car->speed <= 15.f) {
+    // Its flag is down by now, so the second hand waits on the store alone.
+    if (car->speed >= 0.f && car->speed <= 15.f && tm->ShopCueCurrent()) {
       Show(tm->Shop_CutOut, true);
       co_await eng::Wait(0.4f);
-      if (!(tm = TutorialsManager::Instance())) continue;
+      if (!(tm = TutorialsManager::Instance()) || !tm->ShopCueCurrent()) continue;
       Show(tm->ShopHandButton, true);
       tm->OverlayWhenInCarForShop = false;
     }

@@ -52,9 +52,13 @@ void PlaySource(const eng::Ref<eng::AudioSource>& s, bool on) {
   }
 }
 
-std::string OneDecimal(float v) {
+// Litres with one decimal, cut (not rounded) to the tenth below: a sump short of full never reads as
+// full, so a lesson that pours into a nearly full one still shows its level rise. The small nudge
+// keeps exact tenths (1.5, 4.0) from falling to the tenth below through float error.
+std::string OneDecimalDown(float litres) {
+  const double tenths = std::floor(static_cast<double>(litres) * 10.0 + 1e-4);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
+  std::snprintf(buf, sizeof buf, "%.1f", tenths / 10.0);
   return buf;
 }
 
@@ -442,9 +446,9 @@ std::string RCCCarHandler::CanReadOut(int pickableIndex, float litres) {
 std::string RCCCarHandler::LidReadOut(const std::string& objectName) const {
   const CarController* c = car();
   if (!c) return {};
-  if (objectName == "WaterLid") return "Coolant\n" + OneDecimal(c->_currentWaterCoolent / kCoolantUnitsPerLitre) + " / 2L";
+  if (objectName == "WaterLid") return "Coolant\n" + OneDecimalDown(c->_currentWaterCoolent / kCoolantUnitsPerLitre) + " / 2L";
   if (objectName == "EngineoilLid") {
-    return "Car Engine Oil\n" + OneDecimal(c->_currentEngineOil / kOilUnitsPerLitre) + " / 4L";
+    return "Car Engine Oil\n" + OneDecimalDown(c->_currentEngineOil / kOilUnitsPerLitre) + " / 4L";
   }
   return {};
 }
