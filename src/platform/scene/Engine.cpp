@@ -577,13 +577,13 @@ void Engine::RunHook(HookPass& pass, Hook hook) {
   std::size_t i = 0;
   while (i < pass.live.size()) {
     Component* c = pass.live[i];
-    const PassKey key = pass.keys[i];
     const std::uint64_t version = pass.version;
     hook(c);
     if (c->*pass.skip) Patch(pass, *c, false);
     if (pass.version == version) {
       ++i;
     } else {
+      const PassKey key{c->order_, c->seq_};
       i = std::upper_bound(pass.keys.begin(), pass.keys.end(), key) - pass.keys.begin();
     }
   }
