@@ -91,6 +91,137 @@ TEST_F(HookPassTest, ChangesMadeByAnEarlierHookDecideTheRestOfThePassAndTheNextF
   EXPECT_EQ(Frame(), (Lines{"b.OnDisable", "e.Update", "e.LateUpdate"}));
 }
 
+// Logs its Start, Update and LateUpdate; runs `onUpdate` once from its next Update.
+class Probe : public Component {
+ public:
+  std::function<void()> onUpdate;
+  void Start() override { Note(name() + ".Start"); }
+  void Update() override {
+    Note(name() + ".Update");
+    if (onUpdate) std::exchange(onUpdate, nullptr)();
+  }
+  void LateUpdate() override { Note(name() + ".LateUpdate"); }
+};
+
+class EarlyProbe : public Probe {
+ public:
+  static constexpr int kExecutionOrder = -10;
+};
+
+// Four probes a, b, c and d made in that order and started, before each case acts.
+struct Row {
+  Engine& engine;
+  GameObject* obj[4];
+  Probe* probe[4];
+  GameObject& operator[](char n) { return *obj[n - 'a']; }
+  Probe& at(char n) { return *probe[n - 'a']; }
+};
+
+struct OrderCase {
+  const char* name;
+  std::function<void(Row&)> before;  // ahead of the first frame
+  std::function<void(Row&)> act;     // after it, between frames
+  Lines frame, next;
+};
+
+TEST_F(HookPassTest, UpdatePassesKeepTheirOrderWhileHooksTurnThingsOnAndOff) {
+  const Lines all{"a.Update", "b.Update", "c.Update", "d.Update",
+                  "a.LateUpdate", "b.LateUpdate", "c.LateUpdate", "d.LateUpdate"};
+  const Lines early{"e.Update",     "a.Update",     "b.Update",     "c.Update",     "d.Update",
+                    "e.LateUpdate", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate", "d.LateUpdate"};
+  const std::vector<OrderCase> cases = {
+      {"creation order, lower execution order first",
+       [](Row& r) { r.engine.CreateObject("e").AddComponent<EarlyProbe>(); }, nullptr, early, early},
+      {"an object switched off and on again between frames keeps its place", nullptr,
+       [](Row& r) {
+         r['b'].SetActive(false);
+         r.at('a').SetEnabled(false);
+         r['b'].SetActive(true);
+         r.at('a').SetEnabled(true);
+       },
+       all, all},
+      {"made during an Update: Start on the next frame, before its first Update", nullptr,
+       [](Row& r) { r.at('b').onUpdate = [&r] { r.engine.CreateObject("n").AddComponent<Probe>(); }; },
+       all,
+       {"n.Start", "a.Update", "b.Update", "c.Update", "d.Update", "n.Update", "a.LateUpdate", "b.LateUpdate",
+        "c.LateUpdate", "d.LateUpdate", "n.LateUpdate"}},
+      {"enabled during an Update before it ever started: Start on the next frame",
+       [](Row& r) { r.engine.CreateObject("n").AddComponent<Probe>().SetEnabled(false); },
+       [](Row& r) {
+         r.at('b').onUpdate = [&r] { r.engine.Find("n")->GetComponent<Probe>()->SetEnabled(true); };
+       },
+       all,
+       {"n.Start", "a.Update", "b.Update", "c.Update", "d.Update", "n.Update", "a.LateUpdate", "b.LateUpdate",
+        "c.LateUpdate", "d.LateUpdate", "n.LateUpdate"}},
+      {"enabled during an Update: those after it run in this pass, those before it from the next frame", nullptr,
+       [](Row& r) {
+         r.at('a').SetEnabled(false);
+         r['d'].SetActive(false);
+         r.at('c').onUpdate = [&r] {
+           r.at('a').SetEnabled(true);
+           r['d'].SetActive(true);
+         };
+       },
+       {"b.Update", "c.Update", "d.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate", "d.LateUpdate"}, all},
+      {"turned off during an Update, ahead of the pass and behind it", nullptr,
+       [](Row& r) {
+         r.at('c').onUpdate = [&r] {
+           r['a'].SetActive(false);
+           r.at('d').SetEnabled(false);
+         };
+       },
+       {"a.Update", "b.Update", "c.Update", "b.LateUpdate", "c.LateUpdate"}, {"b.Update", "c.Update", "b.LateUpdate", "c.LateUpdate"}},
+      {"destroyed during an Update: runs out the frame and is gone after it", nullptr,
+       [](Row& r) {
+         r.at('b').onUpdate = [&r] {
+           r.engine.Destroy(r['c']);
+           r.engine.Destroy(r.at('a'));
+         };
+       },
+       all, {"b.Update", "d.Update", "b.LateUpdate", "d.LateUpdate"}},
+      {"switched off and on again in the same Update: each still runs once", nullptr,
+       [](Row& r) {
+         r.at('b').onUpdate = [&r] {
+           for (char n : {'a', 'b', 'd'}) {
+             r[n].SetActive(false);
+             r[n].SetActive(true);
+           }
+           r.at('c').SetEnabled(false);
+           r.at('c').SetEnabled(true);
+         };
+       },
+       all, all},
+      {"a hook that turns itself off and an earlier one on: the pass goes on after it", nullptr,
+       [](Row& r) {
+         r['a'].SetActive(false);
+         r.at('c').onUpdate = [&r] {
+           r['c'].SetActive(false);
+           r['a'].SetActive(true);
+         };
+       },
+       {"b.Update", "c.Update", "d.Update", "a.LateUpdate", "b.LateUpdate", "d.LateUpdate"},
+       {"a.Update", "b.Update", "d.Update", "a.LateUpdate", "b.LateUpdate", "d.LateUpdate"}},
+  };
+  for (const OrderCase& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    Engine e;
+    Row row{e, {}, {}};
+    for (int i = 0; i < 4; ++i) {
+      row.obj[i] = &e.CreateObject(std::string(1, char('a' + i)));
+      row.probe[i] = &row.obj[i]->AddComponent<Probe>();
+    }
+    if (tc.before) tc.before(row);
+    e.Tick(1.0 / 60.0);
+    if (tc.act) tc.act(row);
+    log.clear();
+    e.Tick(1.0 / 60.0);
+    EXPECT_EQ(log, tc.frame);
+    log.clear();
+    e.Tick(1.0 / 60.0);
+    EXPECT_EQ(log, tc.next);
+  }
+}
+
 TEST_F(HookPassTest, ActivationNestedInsideActivationHooksReachesEveryComponentOnce) {
   // x's first component turns y on from its OnEnable, y's turns z on; x's second component must
   // still hear of its own activation after the nested work has finished.

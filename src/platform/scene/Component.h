@@ -83,6 +83,8 @@ class Component : public Object {
   bool enabledCalled_ = false;  // OnEnable delivered and not yet matched by OnDisable
   bool destroyed_ = false;
   bool noUpdate_ = false, noFixedUpdate_ = false, noLateUpdate_ = false;
+  bool listed_ = false;         // joined to the hook passes (at the first safe point after creation)
+  std::uint8_t inPasses_ = 0;   // which of the engine's live hook lists hold it, one bit each
 };
 
 // A component type may declare `static constexpr int kExecutionOrder = N;` to run before (negative)

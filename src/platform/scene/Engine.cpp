@@ -299,6 +299,7 @@ void Engine::DestroyComponentNow(Component& c) {
 
 void Engine::Unregister(Component& c) {
   c.destroyed_ = true;
+  Relist(c);
   routines_->StopAllOf(c.handle());
   CancelDelayedCalls(c, {}, true);
   listsDirty_ = true;
@@ -334,12 +335,11 @@ void Engine::FlushDestroys() {
   if (!listsDirty_) return;
   // Drop destroyed components from every list before their memory goes.
   auto dead = [](Component* c) { return c->destroyed_; };
-  for (auto* list : {&updates_, &fixedUpdates_, &lateUpdates_, &pendingStart_, &newBehaviours_, &builtComponents_}) {
+  for (auto* list : {&pendingStart_, &newBehaviours_, &builtComponents_}) {
     list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
   }
   for (auto& [type, list] : byType_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
   listsDirty_ = false;
-  ++liveGeneration_;
 
   // Free destroyed objects (whole trees) and destroyed components on surviving objects.
   std::function<void(std::vector<std::unique_ptr<GameObject>>&)> prune =
@@ -477,7 +477,10 @@ void Engine::OnActiveChanged(GameObject& go) {
   ScratchLease scratch(*this);
   std::vector<GameObject*>& changed = scratch->objects;
   go.RefreshActive(go.parent_ ? go.parent_->activeInHierarchy_ : true, changed);
-  if (!changed.empty()) ++liveGeneration_;
+  // All of the tree has changed before any hook hears of it, so the passes follow at once too.
+  for (GameObject* g : changed) {
+    for (auto& c : g->components_) Relist(*c);
+  }
   if (building_ || changed.empty()) return;
   std::vector<Component*>& activated = scratch->components;
   for (GameObject* g : changed) {
@@ -499,7 +502,7 @@ void Engine::OnActiveChanged(GameObject& go) {
 }
 
 void Engine::OnEnabledChanged(Component& c) {
-  ++liveGeneration_;
+  Relist(c);
   if (building_ || c.destroyed_ || !c.owner_->activeInHierarchy_ || !c.awoken_) return;
   if (c.enabled_) {
     if (!c.enabledCalled_) {
@@ -517,15 +520,10 @@ void Engine::RunStarts() {
   if (!newBehaviours_.empty()) {
     for (Component* c : newBehaviours_) {
       if (c->destroyed_) continue;
-      updates_.push_back(c);
-      fixedUpdates_.push_back(c);
-      lateUpdates_.push_back(c);
+      c->listed_ = true;
+      Relist(*c);
     }
     newBehaviours_.clear();
-    ++liveGeneration_;
-    Sort(updates_);
-    Sort(fixedUpdates_);
-    Sort(lateUpdates_);
   }
   for (int round = 0; round < 8 && !pendingStart_.empty(); ++round) {
     std::vector<Component*>& list = startBatch_;
@@ -539,50 +537,55 @@ void Engine::RunStarts() {
       auto* c = static_cast<Component*>(Object::Resolve(h));
       if (!c || c->destroyed_ || c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
       c->started_ = true;
-      ++liveGeneration_;
+      Relist(*c);
       c->Start();
     }
   }
 }
 
+void Engine::Relist(Component& c) {
+  const bool runs = c.listed_ && c.started_ && c.enabled_ && !c.destroyed_ && c.owner_->activeInHierarchy_;
+  Patch(fixedPass_, c, runs && !c.noFixedUpdate_);
+  Patch(updatePass_, c, runs && !c.noUpdate_);
+  Patch(latePass_, c, runs && !c.noLateUpdate_);
+}
+
+void Engine::Patch(HookPass& pass, Component& c, bool want) {
+  if (want == ((c.inPasses_ & pass.bit) != 0)) return;
+  const PassKey key{c.order_, c.seq_};
+  const auto at = std::lower_bound(pass.keys.begin(), pass.keys.end(), key);
+  const auto index = at - pass.keys.begin();
+  if (want) {
+    // Grows only past the largest live set so far; a steady drive toggles chunks within it.
+    pass.keys.insert(at, key);
+    pass.live.insert(pass.live.begin() + index, &c);
+    c.inPasses_ |= pass.bit;
+  } else {
+    pass.keys.erase(at);
+    pass.live.erase(pass.live.begin() + index);
+    c.inPasses_ &= static_cast<std::uint8_t>(~pass.bit);
+  }
+  ++pass.version;
+}
+
 template <class Hook>
-void Engine::RunHook(std::vector<Component*>& list, LiveView& view, Hook hook, bool Component::*skipFlag) {
-  auto runs = [skipFlag](const Component* c) {
-    return !(c->*skipFlag) && !c->destroyed_ && c->started_ && c->enabled_ && c->owner_->activeInHierarchy_;
-  };
-  if (view.generation != liveGeneration_) {
-    view.live.clear();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      if (runs(list[i])) view.live.push_back(static_cast<std::uint32_t>(i));
-    }
-    view.generation = liveGeneration_;
-  }
-  bool skipped = false;
-  // New components are kept out of `list` until the next RunStarts, so indices stay stable here.
-  const std::size_t n = list.size();
-  auto visit = [&](Component* c) {
-    if (c->*skipFlag) {
-      skipped = true;
-      return;
-    }
-    if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) return;
+void Engine::RunHook(HookPass& pass, Hook hook) {
+  // Walks by place, not by index: after a hook patched the list, the pass goes on with the first
+  // component after the one it just called, so those turned on behind it wait for the next frame
+  // and those turned off ahead of it are skipped. Components are freed only at the end of the
+  // frame, so the one just called is still there to ask.
+  std::size_t i = 0;
+  while (i < pass.live.size()) {
+    Component* c = pass.live[i];
+    const std::uint64_t version = pass.version;
     hook(c);
-    if (c->*skipFlag) skipped = true;
-  };
-  const std::uint64_t generation = liveGeneration_;
-  for (std::size_t v = 0; v < view.live.size(); ++v) {
-    const std::size_t i = view.live[v];
-    visit(list[i]);
-    if (liveGeneration_ != generation) {
-      // A hook turned something on or off: the rest of the pass decides on the whole list, as the
-      // view no longer says who runs.
-      for (std::size_t k = i + 1; k < n; ++k) visit(list[k]);
-      break;
+    if (c->*pass.skip) Patch(pass, *c, false);
+    if (pass.version == version) {
+      ++i;
+    } else {
+      const PassKey key{c->order_, c->seq_};
+      i = std::upper_bound(pass.keys.begin(), pass.keys.end(), key) - pass.keys.begin();
     }
-  }
-  if (skipped) {
-    list.erase(std::remove_if(list.begin(), list.end(), [&](Component* c) { return c->*skipFlag; }), list.end());
-    ++liveGeneration_;
   }
 }
 
@@ -592,7 +595,7 @@ void Engine::FixedStep() {
   clock_.deltaTime = clock_.fixedDeltaTime;
   ++clock_.fixedTicks;
   routineClock_.fixedTick = clock_.fixedTicks;
-  RunHook(fixedUpdates_, fixedView_, [](Component* c) { c->FixedUpdate(); }, &Component::noFixedUpdate_);
+  RunHook(fixedPass_, [](Component* c) { c->FixedUpdate(); });
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(clock_.fixedDeltaTime);
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->DeliverContacts();
   routines_->ResumeFixedStep();
@@ -719,10 +722,10 @@ void Engine::Tick(double realDelta) {
     FixedStep();
   }
   RunStarts();
-  RunHook(updates_, updateView_, [](Component* c) { c->Update(); }, &Component::noUpdate_);
+  RunHook(updatePass_, [](Component* c) { c->Update(); });
   routines_->ResumeFrame();
   RunDelayedCalls();
-  RunHook(lateUpdates_, lateView_, [](Component* c) { c->LateUpdate(); }, &Component::noLateUpdate_);
+  RunHook(latePass_, [](Component* c) { c->LateUpdate(); });
   // By index: a system's hook may create another system.
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Frame();
   EndOfFrame();

@@ -242,15 +242,29 @@ class Engine {
   void ApplyPending();
   void RunStarts();
   void FixedStep();
-  // The entries of a hook list that would run if the pass started now (by index), kept until
-  // something that decides it changes. Inactive chunks and templates hold thousands of components
-  // with an Update; a pass over just the live ones does not touch their memory.
-  struct LiveView {
-    std::vector<std::uint32_t> live;
-    std::uint64_t generation = ~0ull;
+  // The components one hook pass calls, and only those: started, enabled, active, not destroyed and
+  // not known to leave the hook empty, in execution order then creation order. Each change of one
+  // of those states patches the list at once, so a pass never walks the thousands of sleeping
+  // components of inactive chunks and templates, and a hook's change is seen by the rest of its pass.
+  struct PassKey {
+    int order;
+    std::uint64_t seq;
+    friend bool operator<(const PassKey& a, const PassKey& b) {
+      return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+    }
   };
+  struct HookPass {
+    std::vector<Component*> live;
+    std::vector<PassKey> keys;  // in step with live, so finding a place reads no component
+    std::uint64_t version = 0;  // bumped by every patch: a running pass then finds its place again
+    bool Component::*skip;      // set by the base hook: the component does not override it
+    std::uint8_t bit;
+  };
+  // Brings c's place in the three passes in line with its state.
+  void Relist(Component& c);
+  void Patch(HookPass& pass, Component& c, bool want);
   template <class Hook>
-  void RunHook(std::vector<Component*>& list, LiveView& view, Hook hook, bool Component::*skipFlag);
+  void RunHook(HookPass& pass, Hook hook);
   void RunDelayedCalls();
   void EndOfFrame();
   void FlushDestroys();
@@ -299,12 +313,10 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::unordered_map<const TypeInfo*, std::vector<Component*>> byType_;
   std::vector<Component*> pendingStart_;
-  std::vector<Component*> updates_, fixedUpdates_, lateUpdates_;
-  LiveView updateView_, fixedView_, lateView_;
-  // Bumped by whatever may change which components a hook pass calls: activation, enabling,
-  // starting, and any change to the lists themselves.
-  std::uint64_t liveGeneration_ = 0;
-  std::vector<Component*> newBehaviours_;  // joined to the update lists at the next safe point
+  HookPass fixedPass_{{}, {}, 0, &Component::noFixedUpdate_, 1};
+  HookPass updatePass_{{}, {}, 0, &Component::noUpdate_, 2};
+  HookPass latePass_{{}, {}, 0, &Component::noLateUpdate_, 4};
+  std::vector<Component*> newBehaviours_;  // joined to the hook passes at the next safe point
   std::vector<ObjectHandle> destroyQueue_;
   std::vector<ObjectHandle> componentDestroyQueue_;
   std::vector<TimedDestroy> timedDestroys_;
