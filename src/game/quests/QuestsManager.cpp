@@ -403,6 +403,11 @@ void QuestsManager::StartQuest(int index) {
                     [this, index] { (this->*kAfterStart[index])(); });
   }
 
+  // A lesson's quest started: its row's hand has done its work and the panel can be closed again.
+  const auto lessonStarted = [tutorials, index] {
+    if (eng::GameObject* hand = tutorials->QuestRowHand(index)) hand->SetActive(false);
+    SetActive(tutorials->Quest_CloseBtn, true);
+  };
   // The tutorial's own steps for the quest it is teaching.
   const auto pressedQuestStep = [this, tutorials, standing, index](const char* name, void (QuestsManager::*op)()) {
     InvokeStartStep(name, 0.4f, standing, index, [this, op] { (this->*op)(); });
@@ -426,8 +431,7 @@ void QuestsManager::StartQuest(int index) {
     }
     if (tutorials) {
       tutorials->Activate_RccButtons();
-      SetActive(tutorials->QuestGo1Hand, false);
-      SetActive(tutorials->Quest_CloseBtn, true);
+      lessonStarted();
     }
   }
   if (index == QuestIndex::Hunt && Key(PrefKeys::Hunt_Tutorial) == 0 && Key(PrefKeys::Quest_Tutorial) == 1 && q1) {
@@ -438,8 +442,7 @@ void QuestsManager::StartQuest(int index) {
                                &tutorials->frontBonnet}) {
         Tag(*part, "Untagged");
       }
-      SetActive(tutorials->HandButtonAnimalHunt, false);
-      SetActive(tutorials->Quest_CloseBtn, true);
+      lessonStarted();
     }
     pressedQuestStep("QuestStartedInstructionHunt", &QuestsManager::QuestStartedInstructionHunt);
     SendAnalyticsEvent("Tutorial_10_Task2Started");
@@ -450,8 +453,7 @@ void QuestsManager::StartQuest(int index) {
     CurrentChunkAnimals(false);
     if (tutorials) {
       for (const auto* part : {&tutorials->Door, &tutorials->WaterLid, &tutorials->GasolinePoint}) Tag(*part, "Untagged");
-      SetActive(tutorials->RefillEngineOilHand, false);
-      SetActive(tutorials->Quest_CloseBtn, true);
+      lessonStarted();
     }
     pressedQuestStep("QuestStartedInstructionEngineOil", &QuestsManager::QuestStartedInstructionEngineOil);
     SendAnalyticsEvent("Tutorial_16_Task3Started");
@@ -462,18 +464,14 @@ void QuestsManager::StartQuest(int index) {
     CurrentChunkAnimals(false);
     if (tutorials) {
       for (const auto* part : {&tutorials->Door, &tutorials->EngineOilLid, &tutorials->GasolinePoint}) Tag(*part, "Untagged");
-      SetActive(tutorials->RefillCoolantHand, false);
-      SetActive(tutorials->Quest_CloseBtn, true);
+      lessonStarted();
     }
     pressedQuestStep("QuestStartedInstructionCoolantOil", &QuestsManager::QuestStartedInstructionCoolantOil);
     SendAnalyticsEvent("Tutorial_21_Task4Started");
   }
   if (index == QuestIndex::Camp && Key(PrefKeys::Quest_Tutorial4) == 0 && q4 && !once_Camp) {
     once_Camp = ManuallyStartedQuest = true;
-    if (tutorials) {
-      SetActive(tutorials->CampHand, false);
-      SetActive(tutorials->Quest_CloseBtn, true);
-    }
+    if (tutorials) lessonStarted();
     CurrentChunkAnimals(false);
     pressedQuestStep("QuestStartedInstructionCamp", &QuestsManager::QuestStartedInstructionCamp);
     SendAnalyticsEvent("Tutorial_26_Task5Started");
